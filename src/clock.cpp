@@ -15,13 +15,6 @@ constexpr int64_t MICROS = 1000000;
 constexpr double TWO_POW_63 = 9.223372036854776e18;
 constexpr double TWO_POW_64 = 1.8446744073709552e19;
 
-Timeval systemTime()
-{
-    struct timeval now;
-    gettimeofday(&now, nullptr);
-    return {static_cast<int64_t>(now.tv_sec), static_cast<int64_t>(now.tv_usec)};
-}
-
 // 64-bit sums that wrap around instead of overflowing, as the displayed
 // seconds themselves do.
 int64_t wrappingAdd(int64_t a, int64_t b)
@@ -55,58 +48,55 @@ void writeMarker(int index, double lat, double lon)
     app.markers[index] = {std::sin(lon) * std::cos(lat), std::sin(lat), std::cos(lon) * std::cos(lat)};
 }
 
-double degrees(double radians)
-{
-    return radians * 180 / PI;
-}
-
 // During a drag the followed body's motion goes into the offsets, so that
 // the drawn position moves only by the drag steps.
 void followBodyDuringDrag(const double *body_lat, const double *body_long)
 {
     double old_lat = *body_lat, old_long = *body_long;
     updateBodies(1);
-    app.view_lat -= degrees(*body_lat) - degrees(old_lat);
-    app.view_long -= degrees(*body_long) - degrees(old_long);
+    app.view_lat -= radiansToDegrees(*body_lat) - radiansToDegrees(old_lat);
+    app.view_long -= radiansToDegrees(*body_long) - radiansToDegrees(old_long);
 }
 
-void placeRandomView()
+// A random view jumps at every refresh, unless a drag, a zoom or the pages
+// hold the place it shows for one refresh.
+void pickRandomView()
 {
     if (app.random_hold > 0) {
         app.random_hold--;
-    } else {
-        int r1 = rand();
-        int r2 = rand();
-        app.view_lat = (r1 % 30001) / 30000.0 * 180 - 90;
-        app.view_long = (r2 % 30001) / 30000.0 * 360 - 180;
+        return;
     }
-    setViewPosition(app.view_lat, app.view_long);
+    int r1 = rand();
+    int r2 = rand();
+    app.view_lat = (r1 % 30001) / 30000.0 * 180 - 90;
+    app.view_long = (r2 % 30001) / 30000.0 * 360 - 180;
 }
 
 void placeView()
 {
-    switch (app.view_mode) {
-    case VIEW_MOVE:
-        setViewPosition(app.view_lat, app.view_long);
-        break;
-    case VIEW_SUN:
-        setViewPosition(degrees(app.sun_lat) + app.view_lat, degrees(app.sun_long) + app.view_long);
-        break;
-    case VIEW_RANDOM:
-        placeRandomView();
-        break;
-    case VIEW_MOON:
-        setViewPosition(degrees(app.moon_lat) + app.view_lat, degrees(app.moon_long) + app.view_long);
-        break;
-    default:
-        break;
-    }
+    if (app.view_mode == VIEW_RANDOM)
+        pickRandomView();
+    placeViewByMode();
     renderGlobe();
 }
 
 } // namespace
 
+Timeval systemTime()
+{
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    return {static_cast<int64_t>(now.tv_sec), static_cast<int64_t>(now.tv_usec)};
+}
+
 Timeval (*real_time_source)() = systemTime;
+
+void setDelay(double seconds)
+{
+    double whole = std::floor(seconds);
+    app.delay = seconds;
+    app.delay_tv = {static_cast<int64_t>(whole), static_cast<int64_t>((seconds - whole) * MICROS)};
+}
 
 Timeval currentTime()
 {

@@ -30,3 +30,10 @@ void updateBodies(int force);
 // The real time; tests replace the source to drive the clock.
 Timeval currentTime();
 extern Timeval (*real_time_source)();
+
+// The system's real clock, read once: the default source of currentTime.
+Timeval systemTime();
+
+// Sets the delay between refreshes, in seconds, and its split into the
+// seconds and microseconds the scheduling adds.
+void setDelay(double seconds);

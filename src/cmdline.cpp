@@ -11,7 +11,9 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "messages.h"
 #include "state.h"
+#include "view.h"
 
 const char version_line[] = "Orvane v.1.0 10 dec 2026 <orvane-dev@users.sourceforge.net>";
 
@@ -48,7 +50,7 @@ namespace {
 
 [[noreturn]] void badParameters()
 {
-    fputs("error in parameters\n", stderr);
+    printError("error in parameters\n");
     quit(1);
 }
 
@@ -81,7 +83,7 @@ void setOwnedString(char **field, const char *text, const char *failure)
 {
     char *copy = strdup(text);
     if (!copy) {
-        fputs(failure, stderr);
+        printError("%s", failure);
         quit(1);
     }
     free(*field);
@@ -127,7 +129,7 @@ void parseCommandLine(int argc, char **argv)
     for (; i < argc; i++) {
         const char *arg = argv[i];
         if (is(arg, "-v", "-version")) {
-            printf("%s\n", version_line);
+            printMessage("%s\n", version_line);
             quit(0);
         } else if (is(arg, "-w", "-wmaker")) {
             app.wm_state = 0;
@@ -167,9 +169,7 @@ void parseCommandLine(int argc, char **argv)
             app.default_night_map = 1;
         } else if (is(arg, "-zoom")) {
             need(1);
-            double v = atof(argv[++i]);
-            // Written so that a NaN lands on the smallest zoom.
-            app.zoom = (v >= 0.08 && v <= 100000) ? v : (v > 100000 ? 100000 : 0.08);
+            setZoom(atof(argv[++i]));
         } else if (is(arg, "-dawn")) {
             need(1);
             double v = clampDouble(atof(argv[++i]), 0, 1);
@@ -206,7 +206,7 @@ void parseCommandLine(int argc, char **argv)
             app.view_long = parseAngle(argv[++i]);
         } else if (is(arg, "-mk", "-marker")) {
             if (app.marker_count == MAX_MARKERS) {
-                fprintf(stderr, "Too many markers, max=%d\n", MAX_MARKERS);
+                printError("Too many markers, max=%d\n", MAX_MARKERS);
                 badParameters();
             }
             need(1);
@@ -223,7 +223,7 @@ void parseCommandLine(int argc, char **argv)
                 app.marker_count++;
             }
         } else if (arg[0] == '-') {
-            printf("%s\n\n%s", version_line, help_text);
+            printMessage("%s\n\n%s", version_line, help_text);
             quit(0);
         }
         // Anything else is ignored.

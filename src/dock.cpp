@@ -19,15 +19,16 @@
 #include "maps.h"
 #include "markers.h"
 #include "myconvert.h"
+#include "messages.h"
 #include "mycontext.h"
 #include "raster.h"
 #include "screens.h"
+#include "shading.h"
 #include "state.h"
 #include "view.h"
 
 namespace {
 
-const char *program_name = "orvane";
 RContext *context;
 bool pages_ready = true;
 
@@ -45,11 +46,11 @@ unsigned long allocateNamedColor(Colormap colormap, const char *name)
 {
     XColor color;
     if (!XParseColor(app.display, colormap, name, &color)) {
-        printf("orvane: can't parse %s\n", name);
+        printMessage("orvane: can't parse %s\n", name);
         return 0;
     }
     if (!XAllocColor(app.display, colormap, &color)) {
-        printf("orvane: can't allocate %s\n", name);
+        printMessage("orvane: can't allocate %s\n", name);
         return 0;
     }
     return color.pixel;
@@ -72,17 +73,10 @@ void convertMarkers()
     for (int i = 0; i < app.marker_count; i++) {
         if (i == app.sun_marker || i == app.moon_marker)
             continue;
-        app.markers[i].x = (app.markers[i].x * 3.141592653) / 180;
-        app.markers[i].y = (app.markers[i].y * 3.141592653) / 180;
+        app.markers[i].x = degreesToRadians(app.markers[i].x);
+        app.markers[i].y = degreesToRadians(app.markers[i].y);
         markerToVector(i);
     }
-}
-
-void deriveSettings()
-{
-    double whole = floor(app.delay);
-    app.delay_tv = {static_cast<int64_t>(whole), static_cast<int64_t>((app.delay - whole) * 1000000)};
-    app.light_level = static_cast<int>(floor(app.light * 256));
 }
 
 // Renders and converts the first picture; returns the colormap for the window colours.
@@ -90,7 +84,7 @@ Colormap renderFirstPicture()
 {
     app.globe_image = RCreateImage(GLOBE_SIZE, GLOBE_SIZE, 0);
     if (!app.globe_image) {
-        fprintf(stderr, "%s: can't create the globe image: %s\n", program_name, RMessageForError(RErrorCode));
+        printError("%s: can't create the globe image: %s\n", program_name, RMessageForError(RErrorCode));
         quit(1);
     }
     updateZoomGeometry();
@@ -101,8 +95,7 @@ Colormap renderFirstPicture()
     XWindowAttributes attributes;
     XGetWindowAttributes(app.display, context->drawable, &attributes);
     if (!RConvertImage(context, app.globe_image, &app.converted_pixmap)) {
-        printf("error small->&pix\n");
-        printf("%s\n", RMessageForError(RErrorCode));
+        printMessage("error small->&pix\n%s\n", RMessageForError(RErrorCode));
         quit(1);
     }
     app.icon_pixmap = app.converted_pixmap;
@@ -139,7 +132,7 @@ void createWindows(int argc, char **argv, Colormap colormap)
 
     XTextProperty name;
     if (!XStringListToTextProperty(&argv[0], 1, &name)) {
-        printf("%s: can't allocate window name\n", argv[0]);
+        printMessage("%s: can't allocate window name\n", program_name);
         quit(1);
     }
     XSetWMName(app.display, app.main_window, &name);
@@ -184,7 +177,7 @@ int handleXError(Display *display, XErrorEvent *error)
         return 0;
     char text[256];
     XGetErrorText(display, error->error_code, text, sizeof text);
-    fprintf(stderr, "%s: X error: %s (request %d)\n", program_name, text, error->request_code);
+    printError("%s: X error: %s (request %d)\n", program_name, text, error->request_code);
     quit(1);
 }
 
@@ -251,8 +244,7 @@ int clampToTile(int v)
             refreshGlobe(hold == HOLD_DRAG ? 1 : 0);
             if (app.redraw_needed) {
                 if (!myRConvertImage(context, app.globe_image, &app.converted_pixmap)) {
-                    fputs("crash !?\n", stderr);
-                    fputs(RMessageForError(RErrorCode), stderr);
+                    printError("crash !?\n%s", RMessageForError(RErrorCode));
                     quit(1);
                 }
                 app.icon_pixmap = app.converted_pixmap;
@@ -348,7 +340,7 @@ void runApplet(int argc, char **argv)
 
     app.display = XOpenDisplay(app.display_name);
     if (!app.display) {
-        fprintf(stderr, "%s: can't open display \"%s\"\n", program_name, XDisplayName(app.display_name));
+        printError("%s: can't open display \"%s\"\n", program_name, XDisplayName(app.display_name));
         quit(1);
     }
 
@@ -356,13 +348,13 @@ void runApplet(int argc, char **argv)
 
     context = myRCreateContext(app.display, DefaultScreen(app.display));
     if (!context) {
-        fprintf(stderr, "%s: can't draw on this display's default visual (%s)\n", program_name,
+        printError("%s: can't draw on this display's default visual (%s)\n", program_name,
                 RMessageForError(RErrorCode));
         quit(1);
     }
     loadMaps(context);
     if (int failure = loadScreenPixmaps(context->drawable)) {
-        fprintf(stderr, "%s: can't make the images of the parameter pages (%s): the right button does nothing\n",
+        printError("%s: can't make the images of the parameter pages (%s): the right button does nothing\n",
                 program_name, XpmGetErrorString(failure));
         pages_ready = false;
     }
@@ -380,5 +372,6 @@ void applySettings()
         app.dlong = 0;
     }
     resetConvertCache();
-    deriveSettings();
+    setDelay(app.delay);
+    setLight(app.light);
 }

@@ -7,6 +7,7 @@
 #include <tiffio.h>
 
 #include "artwork.h"
+#include "messages.h"
 #include "state.h"
 
 namespace {
@@ -39,8 +40,7 @@ RImage *loadMapFile(RContext *context, const char *file)
 
 [[noreturn]] void mapFailure(const char *message)
 {
-    fputs(message, stdout);
-    fflush(stdout);
+    printMessage("%s", message);
     quit(1);
 }
 
@@ -171,8 +171,7 @@ int ripalpha(RImage *image)
         rgb = static_cast<unsigned char *>(malloc(bytes));
     if (!rgb) {
         RErrorCode = RERR_NOMEMORY;
-        puts("error in ripalpha");
-        fflush(stdout);
+        printMessage("error in ripalpha\n");
         return 0;
     }
     const size_t pixels = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
@@ -200,8 +199,8 @@ void loadMaps(RContext *context)
 
 void setMapScales()
 {
-    const double x = app.day_map->width / 6.283185306;
-    const double y = app.day_map->height / 3.141592653;
+    const double x = app.day_map->width / TWO_PI;
+    const double y = app.day_map->height / PI;
     app.map_x_scale = static_cast<int>(floor(x * 256));
     app.map_y_scale = static_cast<int>(floor(y * 256));
 }

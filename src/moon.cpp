@@ -2,12 +2,11 @@
 
 #include <cmath>
 
+#include "angles.h"
 #include "sun.h"
 
 namespace {
 
-constexpr double TWO_PI = 6.283185306;
-constexpr double RADIANS_PER_DEGREE = 0.017453292516666667;
 
 constexpr double SIDEREAL_MONTH = 27.3217;                       // days per turn of mean longitude
 constexpr double MEAN_LONGITUDE_AT_EPOCH = 5.556284435706901;
@@ -33,7 +32,7 @@ double moonNodeAngle(double u)
     double x = std::cos(u);
     double y = std::sin(u) * COS_INCLINATION;
     if (std::fabs(x) < ATAN2_GUARD)
-        return y * 3.141592653 * 0.5;
+        return y * HALF_PI;
     return std::atan2(y, x);
 }
 

@@ -3,6 +3,8 @@
 // every conversion indexes.
 #include "mycontext.h"
 
+#include "messages.h"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -35,7 +37,7 @@ void readEnvironment(RContext *context)
         float r, g, b;
         // Written so that a NaN ("nan/nan/nan" reads as three numbers) is refused.
         if (sscanf(value, "%f/%f/%f", &r, &g, &b) != 3 || !(r > 0) || !(g > 0) || !(b > 0)) {
-            printf("wrlib: invalid value(s) for gamma correction \"%s\"\n", value);
+            printMessage("wrlib: invalid value(s) for gamma correction \"%s\"\n", value);
         } else {
             attribs->flags |= RC_GammaCorrection;
             attribs->rgamma = r;
@@ -46,7 +48,7 @@ void readEnvironment(RContext *context)
     if (const char *value = lookUpSetting("WRASTER_COLOR_RESOLUTION", context->screen_number)) {
         int cpc;
         if (sscanf(value, "%d", &cpc) != 1 || cpc < 2 || cpc > 6) {
-            printf("wrlib: invalid value for color resolution \"%s\"\n", value);
+            printMessage("wrlib: invalid value for color resolution \"%s\"\n", value);
         } else {
             attribs->flags |= RC_ColorsPerChannel;
             attribs->colors_per_channel = cpc;

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "messages.h"
+
 RXImage *(*create_ximage_hook)(RContext *context, int depth, unsigned width, unsigned height) = RCreateXImage;
 
 namespace {
@@ -243,7 +245,7 @@ int myRConvertImage(RContext *context, RImage *image, Pixmap *pixmap)
     if (!cached_ximage)
         cached_ximage = create_ximage_hook(context, context->depth, image->width, image->height);
     if (!cached_ximage) {
-        puts(failure);
+        printMessage("%s\n", failure);
         return 0;
     }
 

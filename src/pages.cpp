@@ -5,8 +5,10 @@
 #include <cstring>
 #include <ctime>
 
+#include "clock.h"
 #include "dock.h"
 #include "screens.h"
+#include "shading.h"
 #include "state.h"
 #include "text.h"
 #include "view.h"
@@ -15,8 +17,6 @@ namespace {
 
 constexpr double max_delay = 86400;
 constexpr double min_delay = 0.04;
-constexpr double min_zoom = 0.08;
-constexpr double max_zoom = 100000;
 constexpr double max_accel = 864000;
 constexpr double max_drift = 1800;
 constexpr double drift_step = 0.25;
@@ -224,16 +224,6 @@ double nextDelay(double d, int step_sign)
     return d < min_delay ? 0 : d;
 }
 
-double nextZoom(double zoom, int step_sign)
-{
-    zoom = step_sign == -1 ? zoom / 1.06 : zoom * 1.06;
-    if (zoom < min_zoom)
-        return min_zoom;
-    if (zoom > max_zoom)
-        return max_zoom;
-    return zoom;
-}
-
 double nextLight(double light, int step_sign)
 {
     return withoutDrift(fmin(1, fmax(0, light + step_sign / 20.0)), 100);
@@ -282,20 +272,7 @@ void moveViewBy(double d_lat, double d_long)
 {
     app.view_lat += d_lat;
     app.view_long += d_long;
-    switch (app.view_mode) {
-    case VIEW_MOVE:
-    case VIEW_RANDOM:
-        setViewPosition(app.view_lat, app.view_long);
-        break;
-    case VIEW_SUN:
-        setViewPosition(app.view_lat + app.sun_lat * 180 / PI, app.view_long + app.sun_long * 180 / PI);
-        break;
-    case VIEW_MOON:
-        setViewPosition(app.view_lat + app.moon_lat * 180 / PI, app.view_long + app.moon_long * 180 / PI);
-        break;
-    default:
-        break;
-    }
+    placeViewByMode();
 }
 
 void nudgeView(double d_lat, double d_long)
@@ -306,27 +283,18 @@ void nudgeView(double d_lat, double d_long)
 
 void applyDelayStep(int step_sign)
 {
-    double d = nextDelay(app.delay, step_sign);
-    app.delay = d;
-    int whole = static_cast<int>(floor(d));
-    app.delay_tv = {whole, static_cast<int>((d - whole) * 1000000)};
+    setDelay(nextDelay(app.delay, step_sign));
 }
 
 void applyZoomStep(int step_sign)
 {
-    app.zoom = nextZoom(app.zoom, step_sign);
-    if (app.view_mode == VIEW_RANDOM) {
-        app.view_lat = app.shown_lat;
-        app.view_long = app.shown_long;
-    }
-    updateZoomGeometry();
-    app.redraw_needed = 1;
+    holdRandomView();
+    setZoom(nextZoom(app.zoom, step_sign));
 }
 
 void applyLightStep(int step_sign)
 {
-    app.light = nextLight(app.light, step_sign);
-    app.light_level = static_cast<int>(floor(app.light * 256));
+    setLight(nextLight(app.light, step_sign));
 }
 
 void applyDawnStep(int step_sign)

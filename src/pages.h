@@ -39,7 +39,6 @@ TextLine timeClockLine(long long seconds, double longitude);
 // One step of each setting; step_sign +1 increases, anything else decreases
 // (zoom: -1 decreases, anything else increases).
 double nextDelay(double delay, int step_sign);
-double nextZoom(double zoom, int step_sign);
 double nextLight(double light, int step_sign);
 double nextDawn(double dawn, int step_sign);
 double nextAccel(double accel, int step_sign);

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double HALF_PI = 1.5707963265;
-
 // The view's rotation, from camera axes into earth-fixed axes, and the Sun.
 // The products of two view terms are formed once per frame; each is the
 // same product the per-pixel expression would form first.

@@ -1,7 +1,6 @@
 #include "screens.h"
 
 #include <algorithm>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <X11/Xlib.h>
@@ -11,6 +10,7 @@
 #include "clock.h"
 #include "dock.h"
 #include "pages.h"
+#include "view.h"
 
 namespace {
 
@@ -25,13 +25,6 @@ constexpr int time_out_seconds = 6;
 bool isBottomButton(int index)
 {
     return index >= first_bottom_button && index <= close_button;
-}
-
-Timeval now()
-{
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    return {static_cast<int64_t>(tv.tv_sec), static_cast<int64_t>(tv.tv_usec)};
 }
 
 // Copies one of the three bottom buttons from row `source_y` of the parts sheet.
@@ -53,7 +46,7 @@ void setWindowShapes(Pixmap mask)
 
 PageControl enterPage(int page)
 {
-    Timeval entered = now();
+    Timeval entered = currentTime();
     const ScreenPixmap &background = page == page_position ? app.latlong_screen : app.text_screen;
     setWindowShapes(background.mask);
     XCopyArea(app.display, background.pixmap, app.icon_pixmap, app.gc, 0, 0, 64, 64, 0, 0);
@@ -75,7 +68,7 @@ void handleEvent(PageControl &control, int page)
     case ButtonRelease:
         // The pressed bottom button pops back up wherever the release is.
         showButtonReleased(control.pressed_button);
-        pageRelease(control, findScreenButton(event.xbutton.x, event.xbutton.y), now());
+        pageRelease(control, findScreenButton(event.xbutton.x, event.xbutton.y), currentTime());
         break;
     case Expose:
         copyToWindows(0, 0, 64, 64);
@@ -126,10 +119,10 @@ void runPage(int page)
         if (pageStepActs(control, page))
             usleep(idle_sleep);
         else if (app.current_page == page)
-            waitForEvent(control.held ? -1 : pageTimeOutWait(control.last_activity, now()));
+            waitForEvent(control.held ? -1 : pageTimeOutWait(control.last_activity, currentTime()));
         if (control.held && control.repeat_armed)
             stepHeld(control, page);
-        else if (!control.held && app.current_page == page && pageTimedOut(control.last_activity, now()))
+        else if (!control.held && app.current_page == page && pageTimedOut(control.last_activity, currentTime()))
             app.current_page = page_closed;
         if (app.current_page != page)
             return;
@@ -303,10 +296,7 @@ bool pageStepActs(const PageControl &control, int page)
 void runScreens()
 {
     // Position steps start from what a random view shows.
-    if (app.view_mode == VIEW_RANDOM) {
-        app.view_lat = app.shown_lat;
-        app.view_long = app.shown_long;
-    }
+    holdRandomView();
     app.current_page = page_position;
     while (app.current_page != page_closed) {
         runPage(app.current_page);

@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr double TWO_PI = 6.283185306;
-constexpr double HALF_PI = 1.5707963265;
-
 // Remainder that never goes negative: near a pole at very high zoom the
 // mirrored longitude can fall a little outside one turn. Positions inside
 // the map, nearly all of them, skip the division.
@@ -80,6 +77,12 @@ void sampleMap(RImage *map, int column, int row, SampleRGB *samples, int column_
 {
     blend(map->data, samplePlace(map->width, map->height, column, row), samples, column_fraction,
           row_fraction);
+}
+
+void setLight(double light)
+{
+    app.light = light;
+    app.light_level = static_cast<int>(floor(light * 256));
 }
 
 RColor shadePixel(double lambda, double psi, double s)

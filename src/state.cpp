@@ -1,9 +1,10 @@
 #include "state.h"
 
+#include "clock.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <sys/time.h>
 
 AppState app;
 void (*quit_hook)(int status) = nullptr;
@@ -45,9 +46,7 @@ void setDefaults()
     app.redraw_needed = 1;
     app.first_refresh = 1;
 
-    struct timeval now;
-    gettimeofday(&now, nullptr);
-    app.real_start = {static_cast<int64_t>(now.tv_sec), static_cast<int64_t>(now.tv_usec)};
+    app.real_start = systemTime();
     app.virtual_start = app.real_start;
 
     app.sphere_radius = 1000.0;

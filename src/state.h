@@ -7,8 +7,8 @@
 #include <X11/xpm.h>
 #include <wraster.h>
 
-// The program's value of pi; every degree/radian conversion uses it.
-constexpr double PI = 3.141592653;
+#include "angles.h"
+
 
 // What the view follows.
 constexpr int VIEW_MOVE = 1;
@@ -17,6 +17,10 @@ constexpr int VIEW_RANDOM = 3;
 constexpr int VIEW_MOON = 4;
 
 constexpr int MAX_MARKERS = 5;
+
+// The zoom's range, for the command line, the mouse and the pages alike.
+constexpr double MIN_ZOOM = 0.08;
+constexpr double MAX_ZOOM = 100000;
 
 // Seconds and microseconds, both signed 64-bit.
 struct Timeval {

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <ctime>
 
+#include "angles.h"
+
 namespace {
 
 constexpr int64_t EPOCH_1990 = 631065600;           // 1990 January 0.0 UT
 constexpr double DAYS_PER_SECOND = 1.1574074074074073e-05;
-constexpr double TWO_PI = 6.283185306;
-constexpr double HALF_TURN = 3.141592653;
 
 constexpr double SUN_MEAN_MOTION = 0.017202791629294546;  // rad/day, one tropical year per turn
 constexpr double SUN_LONGITUDE_AT_EPOCH = 4.876507577381849;
@@ -18,7 +18,7 @@ constexpr double ANOMALY_RATIO = 1.016855026112798;  // sqrt((1 + e) / (1 - e))
 constexpr double KEPLER_TOLERANCE = 1e-10;
 constexpr double COS_OBLIQUITY = 0.9174730304147433;
 constexpr double SIN_OBLIQUITY = 0.39779798700042157;
-constexpr double RADIANS_PER_HOUR = 0.26179938775;
+constexpr double RADIANS_PER_HOUR = PI / 12;
 
 // Beyond this many radians the turn-by-turn reduction would take too long
 // (or, far out, stop making progress at all), so whole turns go first.
@@ -38,11 +38,11 @@ double wrapAngle(double x)
 {
     if (std::fabs(x) > LONG_REDUCTION)
         x = std::fmod(x, TWO_PI);
-    if (x < -HALF_TURN) {
-        while (x < -HALF_TURN)
+    if (x < -PI) {
+        while (x < -PI)
             x += TWO_PI;
-    } else if (x > HALF_TURN) {
-        while (x > HALF_TURN)
+    } else if (x > PI) {
+        while (x > PI)
             x -= TWO_PI;
     }
     return x;

@@ -74,8 +74,8 @@ void setViewPosition(double latitude, double longitude)
 
     app.shown_lat = lat;
     app.shown_long = lon;
-    app.shown_lat_rad = lat * PI / 180;
-    app.shown_long_rad = PI * lon / 180;
+    app.shown_lat_rad = degreesToRadians(lat);
+    app.shown_long_rad = degreesToRadians(lon);
 }
 
 void updateZoomGeometry()
@@ -106,30 +106,56 @@ void dragView(int x, int y, int with_latitude)
             f = f - g;
     }
 
-    double base_lat = app.view_lat;
-    double base_long = app.view_long;
-    if (app.view_mode == VIEW_RANDOM) {
-        base_lat = app.shown_lat;
-        base_long = app.shown_long;
-        app.random_hold = 1;
-    }
-    app.view_long = cos(app.shown_lat_rad) * (dx / app.zoom) * app.orientation * 0.5 + base_long;
-    app.view_lat = f * 0.5 + base_lat;
+    holdRandomView();
+    app.view_long = cos(app.shown_lat_rad) * (dx / app.zoom) * app.orientation * 0.5 + app.view_long;
+    app.view_lat = f * 0.5 + app.view_lat;
     app.redraw_needed = 1;
+}
+
+void setZoom(double zoom)
+{
+    app.zoom = (zoom >= MIN_ZOOM && zoom <= MAX_ZOOM) ? zoom : (zoom > MAX_ZOOM ? MAX_ZOOM : MIN_ZOOM);
+    updateZoomGeometry();
+    app.redraw_needed = 1;
+}
+
+double nextZoom(double zoom, int step_sign)
+{
+    zoom = step_sign == -1 ? zoom / 1.06 : zoom * 1.06;
+    return std::fmin(MAX_ZOOM, std::fmax(MIN_ZOOM, zoom));
+}
+
+void holdRandomView()
+{
+    if (app.view_mode != VIEW_RANDOM)
+        return;
+    app.view_lat = app.shown_lat;
+    app.view_long = app.shown_long;
+    app.random_hold = 1;
+}
+
+void placeViewByMode()
+{
+    switch (app.view_mode) {
+    case VIEW_MOVE:
+    case VIEW_RANDOM:
+        setViewPosition(app.view_lat, app.view_long);
+        break;
+    case VIEW_SUN:
+        setViewPosition(radiansToDegrees(app.sun_lat) + app.view_lat,
+                        radiansToDegrees(app.sun_long) + app.view_long);
+        break;
+    case VIEW_MOON:
+        setViewPosition(radiansToDegrees(app.moon_lat) + app.view_lat,
+                        radiansToDegrees(app.moon_long) + app.view_long);
+        break;
+    default:
+        break;
+    }
 }
 
 void zoomStep(int zoom_out)
 {
-    if (zoom_out)
-        app.zoom = app.zoom / 1.06;
-    else
-        app.zoom = app.zoom * 1.06;
-    app.zoom = std::fmin(100000.0, std::fmax(0.08, app.zoom));
-    if (app.view_mode == VIEW_RANDOM) {
-        app.view_long = app.shown_long;
-        app.view_lat = app.shown_lat;
-        app.random_hold = 1;
-    }
-    updateZoomGeometry();
-    app.redraw_needed = 1;
+    holdRandomView();
+    setZoom(nextZoom(app.zoom, zoom_out ? -1 : 1));
 }

@@ -7,6 +7,21 @@ void setViewPosition(double latitude, double longitude);
 // Recomputes the camera from `zoom` and invalidates the raster cache.
 void updateZoomGeometry();
 
+// Sets the zoom, held to [0.08, 100000] (a NaN gives the smallest), with the
+// camera that goes with it, and asks for a redraw.
+void setZoom(double zoom);
+
+// One zoom step from `zoom`: -1 zooms out, anything else in; held to the range.
+double nextZoom(double zoom, int step_sign);
+
+// In random mode, makes the shown place the view and keeps it for the next
+// refresh, so that a drag, a zoom or the pages start from what is shown.
+void holdRandomView();
+
+// Places the view as the view mode reads view_lat and view_long: a place of
+// its own (move, random), or an offset from the Sun or the Moon.
+void placeViewByMode();
+
 // One drag step towards the pointer at (x, y) inside the tile.
 void dragView(int x, int y, int with_latitude);
 

@@ -11,6 +11,7 @@
 #include "pages.h"
 #include "process.h"
 #include "state.h"
+#include "view.h"
 
 namespace {
 

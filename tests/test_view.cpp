@@ -127,6 +127,57 @@ TEST(Zoom, InRandomModeKeepsTheShownView)
     EXPECT_EQ(app.random_hold, 1);
 }
 
+// The command line, the mouse and the pages all set the zoom through one
+// function: it holds the range (a NaN from the text "nan" gives the smallest)
+// and brings the camera with it.
+TEST(Zoom, SettingItHoldsTheRangeAndMovesTheCamera)
+{
+    const struct {
+        double requested, zoom;
+    } cases[] = {
+        {2.5, 2.5}, {0.01, 0.08}, {1e9, 100000}, {-3, 0.08}, {NAN, 0.08}, {INFINITY, 100000},
+    };
+    for (const auto &c : cases) {
+        setDefaults();
+        app.geometry_valid = 1;
+        setZoom(c.requested);
+        EXPECT_EQ(app.zoom, c.zoom) << c.requested;
+        EXPECT_EQ(app.geometry_valid, 0) << c.requested;
+        EXPECT_EQ(app.redraw_needed, 1) << c.requested;
+        double seen = app.zoom * 64 * 0.5 / app.focal_length;
+        EXPECT_DOUBLE_EQ(app.camera_distance, app.sphere_radius / sin(atan(seen))) << c.requested;
+    }
+}
+
+// The refresh and the pages' position steps place the view by one rule.
+TEST(PlaceView, ReadsTheViewAsAPlaceOrAsAnOffsetFromTheFollowedBody)
+{
+    const struct {
+        int mode;
+        double shown_lat, shown_long;
+    } cases[] = {
+        {VIEW_MOVE, 10, 20},
+        {VIEW_RANDOM, 10, 20},
+        {VIEW_SUN, 10 + 23, 20 - 45},
+        {VIEW_MOON, 10 - 5, 20 + 120},
+    };
+    for (const auto &c : cases) {
+        setDefaults();
+        app.view_mode = c.mode;
+        app.view_lat = 10;
+        app.view_long = 20;
+        app.sun_lat = 23 * PI / 180;
+        app.sun_long = -45 * PI / 180;
+        app.moon_lat = -5 * PI / 180;
+        app.moon_long = 120 * PI / 180;
+        placeViewByMode();
+        EXPECT_NEAR(app.shown_lat, c.shown_lat, 1e-9) << c.mode;
+        EXPECT_NEAR(app.shown_long, c.shown_long, 1e-9) << c.mode;
+        EXPECT_EQ(app.view_lat, 10) << c.mode;
+        EXPECT_EQ(app.view_long, 20) << c.mode;
+    }
+}
+
 TEST(Zoom, CameraSeesTheGlobeUnderTheZoomedAngle)
 {
     // The tangent from the camera to the sphere makes the angle whose
