@@ -41,13 +41,13 @@
 
 #include "clock.h"
 #include "cmdline.h"
-#include "dock.h"
 #include "maps.h"
 #include "mycontext.h"
 #include "myconvert.h"
 #include "raster.h"
 #include "state.h"
 #include "view.h"
+#include "window.h"
 #include "xvfb.h"
 
 namespace {
@@ -113,10 +113,8 @@ void startUp(const char *zoom, const char *map = nullptr)
     loadMaps(context);
     load_cost = {seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu, seconds(CLOCK_MONOTONIC) - wall, residentKb() - kb};
     app.globe_image = RCreateImage(GLOBE_SIZE, GLOBE_SIZE, 0);
-    updateZoomGeometry();
-    dragView(32, 32, 0);
-    refreshGlobe(0);
-    app.redraw_needed = 0;
+    app.globe_pixels = pixelsOf(app.globe_image);
+    drawFirstPicture();
     RConvertImage(context, app.globe_image, &app.converted_pixmap);
     app.icon_pixmap = app.converted_pixmap;
     Window root = RootWindow(app.display, DefaultScreen(app.display));
@@ -137,9 +135,7 @@ void tearDown()
     XFreeGC(app.display, app.gc);
     XFreePixmap(app.display, app.converted_pixmap);
     RReleaseImage(app.globe_image);
-    RReleaseImage(app.day_map);
-    if (app.night_map)
-        RReleaseImage(app.night_map);
+    releaseMaps();
     XSync(app.display, False);
 }
 
@@ -202,7 +198,7 @@ void renderCached(benchmark::State &state, const char *zoom)
     view_long = app.shown_long;
     for (auto _ : state) {
         oneFrameCached();
-        benchmark::DoNotOptimize(app.globe_image->data[3 * (32 + 64 * 32)]);
+        benchmark::DoNotOptimize(app.globe_pixels.data[3 * (32 + 64 * 32)]);
     }
     tearDown();
 }
@@ -213,7 +209,7 @@ void renderAfterZoom(benchmark::State &state, const char *zoom)
     double z = app.zoom;
     for (auto _ : state) {
         oneFrameAfterZoom(z);
-        benchmark::DoNotOptimize(app.globe_image->data[3 * (32 + 64 * 32)]);
+        benchmark::DoNotOptimize(app.globe_pixels.data[3 * (32 + 64 * 32)]);
     }
     tearDown();
 }

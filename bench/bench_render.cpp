@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "maps.h"
+#include "globe_scene.h"
 #include "raster.h"
 #include "shading.h"
 #include "state.h"
@@ -22,40 +22,21 @@
 
 namespace {
 
-RImage *noiseMap(int width, int height, uint32_t seed)
-{
-    RImage *map = RCreateImage(width, height, 0);
-    uint32_t x = seed * 2654435761u + 1;
-    for (int i = 0; i < width * height * 3; i++) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        map->data[i] = static_cast<unsigned char>(x >> 24);
-    }
-    return map;
-}
-
 // The default picture: 360 x 180 day and night maps, zoom 1, centred,
 // north up, the terminator across the disc.
 void setUpDefaultScene()
 {
-    static RImage *day = noiseMap(360, 180, 1);
-    static RImage *night = noiseMap(360, 180, 2);
-    static RImage *globe = RCreateImage(64, 64, 0);
-    setDefaults();
-    app.day_map = day;
-    app.night_map = night;
-    app.use_night_map = 1;
-    app.night_map_loaded = 1;
-    setMapScales();
-    app.light_level = 64;
-    app.globe_image = globe;
-    double sun_lat = 0.3, sun_long = 1.0;
-    app.sun_vector[0] = std::sin(sun_long) * std::cos(sun_lat);
-    app.sun_vector[1] = std::sin(sun_lat);
-    app.sun_vector[2] = std::cos(sun_long) * std::cos(sun_lat);
-    updateZoomGeometry();
-    setViewPosition(20, 30);
+    static const PixelImage day = makeNoiseMap(360, 180, 1);
+    static const PixelImage night = makeNoiseMap(360, 180, 2);
+    Scene scene;
+    scene.day_map = day;
+    scene.night_map = night;
+    scene.light_level = 64;
+    scene.sun_lat = 17.2;
+    scene.sun_lon = 57.3;
+    scene.lat = 20;
+    scene.lon = 30;
+    setUpScene(scene);
     renderGlobe();
 }
 
@@ -69,7 +50,7 @@ void cachedFrame(benchmark::State &state)
         lon += 0.25;
         setViewPosition(20, lon);
         renderGlobe();
-        benchmark::DoNotOptimize(app.globe_image->data[3 * (32 + 64 * 32)]);
+        benchmark::DoNotOptimize(app.globe_pixels.data[3 * (32 + 64 * 32)]);
     }
 }
 BENCHMARK(cachedFrame)->Name("frame/cached_view_change");
@@ -86,7 +67,7 @@ void cachedOffsetFrame(benchmark::State &state)
         lon += 0.25;
         setViewPosition(20, lon);
         renderGlobe();
-        benchmark::DoNotOptimize(app.globe_image->data[3 * (32 + 64 * 32)]);
+        benchmark::DoNotOptimize(app.globe_pixels.data[3 * (32 + 64 * 32)]);
     }
 }
 BENCHMARK(cachedOffsetFrame)->Name("frame/cached_view_change_offset");
@@ -100,7 +81,7 @@ void zoomFrame(benchmark::State &state)
         app.zoom = (step++ & 1) ? 1.0 : 1.06;
         updateZoomGeometry();
         renderGlobe();
-        benchmark::DoNotOptimize(app.globe_image->data[3 * (32 + 64 * 32)]);
+        benchmark::DoNotOptimize(app.globe_pixels.data[3 * (32 + 64 * 32)]);
     }
 }
 BENCHMARK(zoomFrame)->Name("frame/after_zoom_change");
@@ -119,7 +100,7 @@ void shadeOnePixel(benchmark::State &state)
     }
     int i = 0;
     for (auto _ : state) {
-        RColor c = shadePixel(lambda[i], psi[i], s[i]);
+        Color c = shadePixel(lambda[i], psi[i], s[i]);
         benchmark::DoNotOptimize(c);
         i = (i + 1) & (n - 1);
     }

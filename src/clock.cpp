@@ -177,6 +177,14 @@ void refreshGlobe(int dragging)
     app.next_refresh = timevalAdd(now, app.delay_tv);
 }
 
+void drawFirstPicture()
+{
+    updateZoomGeometry();
+    dragView(32, 32, 0);
+    refreshGlobe(0);
+    app.redraw_needed = 0;
+}
+
 void updateBodies(int force)
 {
     int64_t t = app.virtual_now.sec;

@@ -23,6 +23,10 @@ bool refreshDue(Timeval now);
 // Advances the displayed time, moves the view and re-renders when anything changed.
 void refreshGlobe(int dragging);
 
+// The first picture, as start-up draws it into the globe pixels: the camera
+// for the zoom, one drag step at the tile's centre and a first refresh.
+void drawFirstPicture();
+
 // Recomputes the Sun (and the Moon when needed): 0 once a displayed minute,
 // 1 now, 2 now with the Moon.
 void updateBodies(int force);

@@ -11,7 +11,10 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "clock.h"
+#include "markers.h"
 #include "messages.h"
+#include "shading.h"
 #include "state.h"
 #include "view.h"
 
@@ -228,4 +231,21 @@ void parseCommandLine(int argc, char **argv)
         }
         // Anything else is ignored.
     }
+}
+
+void applySettings()
+{
+    for (int i = 0; i < app.marker_count; i++) {
+        if (i == app.sun_marker || i == app.moon_marker)
+            continue;
+        app.markers[i].x = degreesToRadians(app.markers[i].x);
+        app.markers[i].y = degreesToRadians(app.markers[i].y);
+        markerToVector(i);
+    }
+    if (app.view_mode == VIEW_RANDOM) {
+        app.dlat = 0;
+        app.dlong = 0;
+    }
+    setDelay(app.delay);
+    setLight(app.light);
 }

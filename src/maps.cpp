@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include <tiffio.h>
 
 #include "artwork.h"
 #include "messages.h"
+#include "shading.h"
 #include "state.h"
 
 namespace {
@@ -194,13 +196,23 @@ void loadMaps(RContext *context)
     loadDayMap(context);
     loadNightMap(context);
     fitNightMap();
+    app.day_pixels = pixelsOf(app.day_map);
+    app.night_pixels = pixelsOf(app.night_map);
     setMapScales();
 }
 
-void setMapScales()
+PixelImage pixelsOf(RImage *image)
 {
-    const double x = app.day_map->width / TWO_PI;
-    const double y = app.day_map->height / PI;
-    app.map_x_scale = static_cast<int>(floor(x * 256));
-    app.map_y_scale = static_cast<int>(floor(y * 256));
+    if (!image)
+        return {0, 0, nullptr};
+    return {image->width, image->height, image->data};
+}
+
+void releaseMaps()
+{
+    for (RImage *image : {app.day_map, app.night_map})
+        if (image)
+            RReleaseImage(image);
+    app.day_map = app.night_map = nullptr;
+    app.day_pixels = app.night_pixels = {0, 0, nullptr};
 }

@@ -3,11 +3,18 @@
 
 #include <wraster.h>
 
-// Loads the maps named by the options (or the built-in ones); ends the process on failure.
+#include "state.h"
+
+// Loads the maps named by the options (or the built-in ones) and gives the
+// renderer their pixels; ends the process on failure.
 void loadMaps(RContext *context);
 
-// Sets the sampler's pixels per radian of the day map, across and down, in 256ths.
-void setMapScales();
+// The pixels of an RGB image (none for no image), as the renderer reads them.
+PixelImage pixelsOf(RImage *image);
+
+// Releases the maps and forgets their pixels. The applet keeps its maps for
+// the whole run; tests and fuzzers load maps again and again.
+void releaseMaps();
 
 // Drops the alpha channel of image in place: 1 when it is (now) RGB, 0 otherwise.
 int ripalpha(RImage *image);

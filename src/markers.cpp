@@ -7,9 +7,9 @@
 namespace {
 
 // Black over a bright pixel (any channel 128 or more), white over a dark one.
-RColor contrastAt(int x, int y)
+Color contrastAt(int x, int y)
 {
-    const unsigned char *p = app.globe_image->data + 3 * (x + GLOBE_SIZE * y);
+    const unsigned char *p = app.globe_pixels.data + 3 * (x + GLOBE_SIZE * y);
     if (p[0] >= 128 || p[1] >= 128 || p[2] >= 128)
         return {0, 0, 0, 255};
     return {255, 255, 255, 255};
@@ -21,12 +21,12 @@ inline bool inTile(int x, int y)
 }
 
 // Paints one arm pixel if it lies in the tile and on the globe.
-void paint(int x, int y, const RColor *color)
+void paint(int x, int y, const Color *color)
 {
     if (!inTile(x, y) || !app.on_globe[x][y])
         return;
-    RColor c = color ? *color : contrastAt(x, y);
-    unsigned char *p = app.globe_image->data + 3 * (x + GLOBE_SIZE * y);
+    Color c = color ? *color : contrastAt(x, y);
+    unsigned char *p = app.globe_pixels.data + 3 * (x + GLOBE_SIZE * y);
     p[0] = c.red;
     p[1] = c.green;
     p[2] = c.blue;
@@ -34,7 +34,7 @@ void paint(int x, int y, const RColor *color)
 
 // The four arm pixels at distance d from (qx, qy): right, left, up, down.
 // A null colour paints each in its own contrast colour.
-void paintRing(int qx, int qy, int d, const RColor *color)
+void paintRing(int qx, int qy, int d, const Color *color)
 {
     paint(qx + d, qy, color);
     paint(qx - d, qy, color);
@@ -113,7 +113,7 @@ void drawMarkers(double sL, double cL, double sB, double cB)
     }
 }
 
-void drawBodyMarker(int x, int y, RColor color)
+void drawBodyMarker(int x, int y, Color color)
 {
     if (!inTile(x, y) || !app.on_globe[x][y])
         return;

@@ -1,7 +1,7 @@
 // Place, Sun and Moon markers drawn over the globe.
 #pragma once
 
-#include <wraster.h>
+#include "state.h"
 
 // Turns marker i from (longitude, latitude) in radians into an earth-fixed unit vector.
 void markerToVector(int i);
@@ -11,4 +11,4 @@ void markerToVector(int i);
 void drawMarkers(double sL, double cL, double sB, double cB);
 
 // Draws a Sun or Moon marker at its projected pixel (before any turn of the picture).
-void drawBodyMarker(int x, int y, RColor color);
+void drawBodyMarker(int x, int y, Color color);

@@ -6,8 +6,6 @@
 #include <ctime>
 
 #include "clock.h"
-#include "dock.h"
-#include "screens.h"
 #include "shading.h"
 #include "state.h"
 #include "text.h"
@@ -24,28 +22,12 @@ constexpr double drift_step = 0.25;
 // Pauses after a step, in microseconds.
 constexpr int step_pause = 40000;
 constexpr int delay_pause = 80000;
-constexpr int no_step = -1;
-
-// The y of the four lines of a text page.
-constexpr int line_y[4] = {2, 14, 26, 38};
 
 std::string formatted(const char *format, double value)
 {
     char buffer[32];
     snprintf(buffer, sizeof buffer, format, value);
     return buffer;
-}
-
-// Draws one line and shows it down to the bottom of the tile.
-void showLine(const char *text, int x, int y)
-{
-    drawText(text, x, y);
-    copyToWindows(2, y, 63, 63);
-}
-
-void showCentred(const std::string &text, int y)
-{
-    showLine(text.c_str(), centeredTextX(static_cast<int>(text.size())), y);
 }
 
 // The first band whose lower bound the value reaches, searching from the top.
@@ -275,12 +257,6 @@ void moveViewBy(double d_lat, double d_long)
     placeViewByMode();
 }
 
-void nudgeView(double d_lat, double d_long)
-{
-    moveViewBy(d_lat, d_long);
-    drawPosition(app.shown_lat, app.shown_long);
-}
-
 void applyDelayStep(int step_sign)
 {
     setDelay(nextDelay(app.delay, step_sign));
@@ -346,161 +322,22 @@ bool applyViewChoice(int line)
     return true;
 }
 
-void drawTimePage()
-{
-    double lon = app.shown_long;
-    showLine(" time :", 2, line_y[0]);
-    showLine(" GMT+long.", 2, line_y[1]);
-    long long seconds = app.virtual_now.sec;
-    showCentred(timeDateText(seconds, lon), line_y[2]);
-    TextLine clock = timeClockLine(seconds, lon);
-    showLine(clock.text.c_str(), clock.x, line_y[3]);
-}
-
-void drawDelayZoomPage()
-{
-    showLine(" delay :", 2, line_y[0]);
-    showCentred(delayText(app.delay), line_y[1]);
-    showLine(" zoom :", 2, line_y[2]);
-    showCentred(zoomText(app.zoom), line_y[3]);
-}
-
-void drawLightDawnPage()
-{
-    showLine(" light :", 2, line_y[0]);
-    showCentred(lightText(app.light), line_y[1]);
-    showLine(" dawn :", 2, line_y[2]);
-    showCentred(dawnText(app.dawn), line_y[3]);
-}
-
-void drawAccelNightPage()
-{
-    showLine(" accel :", 2, line_y[0]);
-    showCentred(accelText(app.accel), line_y[1]);
-    showLine("night map:", 2, line_y[2]);
-    showLine(app.use_night_map ? "    yes   " : "    no    ", 2, line_y[3]);
-}
-
-void drawDriftPage()
-{
-    showLine(" dlat :", 2, line_y[0]);
-    showCentred(driftText(app.dlat), line_y[1]);
-    showLine(" dlong :", 2, line_y[2]);
-    showCentred(driftText(app.dlong), line_y[3]);
-}
-
-void drawViewModePage()
-{
-    showLine(" view :", 2, line_y[0]);
-    showLine(viewModeLine("%c  move  %c", app.view_mode == VIEW_MOVE).c_str(), 2, line_y[1]);
-    showLine(viewModeLine("%c  sun   %c", app.view_mode == VIEW_SUN).c_str(), 2, line_y[2]);
-    showLine(viewModeLine("%c  moon  %c", app.view_mode == VIEW_MOON).c_str(), 2, line_y[3]);
-}
-
-void drawPage(int page)
-{
-    switch (page) {
-    case page_position:
-        drawPosition(app.shown_lat, app.shown_long);
-        break;
-    case page_time:
-        drawTimePage();
-        break;
-    case page_delay_zoom:
-        drawDelayZoomPage();
-        break;
-    case page_light_dawn:
-        drawLightDawnPage();
-        break;
-    case page_accel_night:
-        drawAccelNightPage();
-        break;
-    case page_drift:
-        drawDriftPage();
-        break;
-    case page_view:
-        drawViewModePage();
-        break;
-    default:
-        break;
-    }
-}
-
-void chooseViewMode(int line)
-{
-    if (applyViewChoice(line))
-        drawViewModePage();
-}
-
 int stepPause(int page, int field)
 {
     bool value_line = field == 1 || field == 2;
     switch (page) {
     case page_position:
-        return field >= 1 && field <= 4 ? step_pause : no_step;
+        return field >= 1 && field <= 4 ? step_pause : NO_STEP;
     case page_delay_zoom:
-        return field == 1 ? delay_pause : field == 2 ? step_pause : no_step;
+        return field == 1 ? delay_pause : field == 2 ? step_pause : NO_STEP;
     case page_light_dawn:
     case page_accel_night:
-        return value_line ? step_pause : no_step;
+        return value_line ? step_pause : NO_STEP;
     case page_drift:
         // The drifts are off in random mode.
-        return value_line && app.view_mode != VIEW_RANDOM ? step_pause : no_step;
+        return value_line && app.view_mode != VIEW_RANDOM ? step_pause : NO_STEP;
     default:
-        return no_step;
+        return NO_STEP;
     }
 }
 
-int stepField(int page, int field, int step_sign)
-{
-    int pause = stepPause(page, field);
-    if (pause == no_step)
-        return no_step;
-    // Which value line a field's step clears before the page is redrawn.
-    int erase_y = field == 1 ? line_y[1] : line_y[3];
-    switch (page) {
-    case page_position: {
-        // Degrees on fields 1 and 3, minutes on 2 and 4; south up turns
-        // the direction round.
-        double s = app.orientation * step_sign;
-        double amount = field % 2 == 1 ? s : s / 60;
-        if (field <= 2)
-            nudgeView(amount, 0);
-        else
-            nudgeView(0, amount);
-        break;
-    }
-    case page_delay_zoom:
-        if (field == 1)
-            applyDelayStep(step_sign);
-        else
-            applyZoomStep(step_sign);
-        eraseValueLine(erase_y);
-        drawDelayZoomPage();
-        break;
-    case page_light_dawn:
-        if (field == 1)
-            applyLightStep(step_sign);
-        else
-            applyDawnStep(step_sign);
-        eraseValueLine(erase_y);
-        drawLightDawnPage();
-        break;
-    case page_accel_night:
-        if (field == 1) {
-            applyAccelStep(step_sign);
-            eraseValueLine(erase_y);
-            drawAccelNightPage();
-        } else if (applyNightMapToggle()) {
-            drawAccelNightPage();
-        }
-        break;
-    case page_drift:
-        if (!applyDriftStep(field == 1 ? app.dlat : app.dlong, step_sign))
-            return no_step;
-        eraseValueLine(erase_y);
-        drawDriftPage();
-        break;
-    }
-    return pause;
-}

@@ -1,4 +1,5 @@
-// The seven parameter pages: what each draws and what a held field changes.
+// The seven parameter pages, free of X: the value texts they show and what
+// a step of a held field changes.
 #pragma once
 
 #include <string>
@@ -44,35 +45,18 @@ double nextDawn(double dawn, int step_sign);
 double nextAccel(double accel, int step_sign);
 double nextDrift(double drift, int step_sign);
 
-// Moves the view by (d_lat, d_long) degrees as the view mode reads it and
-// shows the new position.
-void nudgeView(double d_lat, double d_long);
-// The part of nudgeView that moves the view, without drawing.
+// Moves the view by (d_lat, d_long) degrees as the view mode reads it.
 void moveViewBy(double d_lat, double d_long);
 
-// The page draw operations; each shows every line it draws.
-void drawTimePage();
-void drawDelayZoomPage();
-void drawLightDawnPage();
-void drawAccelNightPage();
-void drawDriftPage();
-void drawViewModePage();
+// What stepField returns for a field that does nothing.
+constexpr int NO_STEP = -1;
 
-// Draws page `page` (1 to 7) over its background.
-void drawPage(int page);
-
-// The step of one held field of a page: changes the setting, redraws the
-// page and returns the pause to take after it in microseconds; -1 when the
-// field does nothing (no pause either).
-int stepField(int page, int field, int step_sign);
-// The pause that step takes, without taking it; -1 when the field does nothing.
+// The pause in microseconds that the step of field `field` of `page` takes
+// after it; NO_STEP when the field does nothing.
 int stepPause(int page, int field);
 
-// Page 7's choice of line 1 (move), 2 (sun) or 3 (moon).
-void chooseViewMode(int line);
-
-// The state changes of each step, without drawing; stepField runs these and
-// then redraws. They return false when nothing changed and nothing is drawn.
+// The state changes of each step; the page drawing runs these and then
+// redraws. They return false when nothing changed and nothing is drawn.
 void applyDelayStep(int step_sign);
 void applyZoomStep(int step_sign);
 void applyLightStep(int step_sign);

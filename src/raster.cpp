@@ -78,7 +78,7 @@ inline double sunCosine(const ViewTerms &v, double X, double Y, double Z)
 }
 
 // Colour of a traced point alone (the offset layout).
-RColor shadePoint(const ViewTerms &v, const double *p)
+Color shadePoint(const ViewTerms &v, const double *p)
 {
     double X = v.cL * p[0] - v.sL_sB * p[1] + v.sL_cB * p[2];
     double Y = v.cB * p[1] + v.sB * p[2];
@@ -88,12 +88,23 @@ RColor shadePoint(const ViewTerms &v, const double *p)
     return shadePixel(lambda, psi, sunCosine(v, X, Y, Zs));
 }
 
-inline void writeColor(unsigned char *data, int x, int y, RColor c)
+inline void writeColor(unsigned char *data, int x, int y, Color c)
 {
     unsigned char *p = data + 3 * (x + GLOBE_SIZE * y);
     p[0] = c.red;
     p[1] = c.green;
     p[2] = c.blue;
+}
+
+// Every pixel the background colour: what the cache leaves off the globe.
+void clearGlobe(Color c)
+{
+    unsigned char *p = app.globe_pixels.data;
+    for (int i = 0; i < GLOBE_SIZE * GLOBE_SIZE; i++, p += 3) {
+        p[0] = c.red;
+        p[1] = c.green;
+        p[2] = c.blue;
+    }
 }
 
 // The globe centred in the tile: each ray serves the pixel and its mirror
@@ -110,7 +121,7 @@ void renderCentred(const ViewTerms &v)
                 app.on_globe[x][63 - y] = 0;
             }
     }
-    unsigned char *data = app.globe_image->data;
+    unsigned char *data = app.globe_pixels.data;
     double mirror_long = 2 * app.shown_long_rad;
     bool upright = app.orientation == 1;
 
@@ -145,7 +156,7 @@ void renderCentred(const ViewTerms &v)
             double Z = -sL_px - cLsB_py + cLcB_pz;
             double lambda, psi, Zs;
             geographic(X, Y, Z, lambda, psi, Zs);
-            RColor color = shadePixel(lambda, psi, sunCosine(v, X, Y, Zs));
+            Color color = shadePixel(lambda, psi, sunCosine(v, X, Y, Zs));
             if (upright)
                 writeColor(data, x, y, color);
             else
@@ -154,7 +165,7 @@ void renderCentred(const ViewTerms &v)
             // The mirror point (-px, py, pz); its Z is used unguarded.
             double X2 = -cL_px - sLsB_py + sLcB_pz;
             double Z2 = sL_px - cLsB_py + cLcB_pz;
-            RColor mirror = shadePixel(mirror_long - lambda, psi, sunCosine(v, X2, Y, Z2));
+            Color mirror = shadePixel(mirror_long - lambda, psi, sunCosine(v, X2, Y, Z2));
             if (upright)
                 writeColor(data, 63 - x, y, mirror);
             else
@@ -198,8 +209,8 @@ void renderOffset(const ViewTerms &v)
                 app.on_globe[ix][iy] = rayHitsGlobe(x, y, app.sphere_points[ix][iy]) ? 1 : 0;
             if (!app.on_globe[ix][iy])
                 continue;
-            RColor color = shadePoint(v, app.sphere_points[ix][iy]);
-            RPutPixel(app.globe_image, ix, iy, &color);
+            Color color = shadePoint(v, app.sphere_points[ix][iy]);
+            writeColor(app.globe_pixels.data, ix, iy, color);
         }
     }
 }
@@ -209,7 +220,7 @@ void renderOffset(const ViewTerms &v)
 void renderGlobe()
 {
     if (!app.geometry_valid)
-        RClearImage(app.globe_image, &app.background_color);
+        clearGlobe(app.background_color);
 
     double sL = std::sin(app.shown_long_rad);
     double cL = std::cos(app.shown_long_rad);

@@ -72,7 +72,7 @@ inline SampleRGB blend(const unsigned char *data, const SamplePlace &at, SampleR
 
 } // namespace
 
-void sampleMap(RImage *map, int column, int row, SampleRGB *samples, int column_fraction,
+void sampleMap(const PixelImage *map, int column, int row, SampleRGB *samples, int column_fraction,
                int row_fraction)
 {
     blend(map->data, samplePlace(map->width, map->height, column, row), samples, column_fraction,
@@ -85,7 +85,15 @@ void setLight(double light)
     app.light_level = static_cast<int>(floor(light * 256));
 }
 
-RColor shadePixel(double lambda, double psi, double s)
+void setMapScales()
+{
+    const double x = app.day_pixels.width / TWO_PI;
+    const double y = app.day_pixels.height / PI;
+    app.map_x_scale = static_cast<int>(floor(x * 256));
+    app.map_y_scale = static_cast<int>(floor(y * 256));
+}
+
+Color shadePixel(double lambda, double psi, double s)
 {
     // Longitude from the map's left edge (-180 degrees), angle from the north pole.
     double a = lambda < 0 ? lambda + TWO_PI : lambda;
@@ -108,8 +116,8 @@ RColor shadePixel(double lambda, double psi, double s)
     int row = y >> 8, row_fraction = y & 255;
 
     int r, g, bl;
-    const RImage *day = app.day_map;
-    const RImage *night = app.use_night_map ? app.night_map : nullptr;
+    const PixelImage *day = &app.day_pixels;
+    const PixelImage *night = app.use_night_map && app.night_pixels.data ? &app.night_pixels : nullptr;
     if (night && d <= 0) {
         SamplePlace at = samplePlace(night->width, night->height, column, row);
         SampleRGB n = blend(night->data, at, app.day_samples, column_fraction, row_fraction);
@@ -138,7 +146,7 @@ RColor shadePixel(double lambda, double psi, double s)
             bl = (l * c.b + (256 - l) * (c.b * d / 256)) >> 8;
         }
     }
-    RColor color;
+    Color color;
     color.red = static_cast<unsigned char>(r & 255);
     color.green = static_cast<unsigned char>(g & 255);
     color.blue = static_cast<unsigned char>(bl & 255);

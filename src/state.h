@@ -1,14 +1,20 @@
 // The one record of settings and shared runtime state, and its defaults.
+// Free of X: the X resources the record holds are declared here only as the
+// handles the X headers define, so every file may include it.
 #pragma once
 
 #include <cstdint>
 
-#include <X11/Xlib.h>
-#include <X11/xpm.h>
-#include <wraster.h>
-
 #include "angles.h"
 
+// Xlib's Display and GC, and libwraster's RImage and RContext, as the X
+// files see them.
+struct _XDisplay;
+struct _XGC;
+struct RImage;
+struct RContext;
+// Xlib's Window and Pixmap (an XID).
+using XHandle = unsigned long;
 
 // What the view follows.
 constexpr int VIEW_MOVE = 1;
@@ -34,6 +40,18 @@ struct MarkerPoint {
     double x, y, z;
 };
 
+// One colour: red, green, blue and alpha bytes.
+struct Color {
+    unsigned char red, green, blue, alpha;
+};
+
+// The pixels of an RGB image: 3 bytes a pixel (red, green, blue), rows from
+// the top. The pixels belong to the libwraster image the X side made.
+struct PixelImage {
+    int width, height;
+    unsigned char *data;
+};
+
 // An RGB triple of ints, the sampler's scratch.
 struct SampleRGB {
     int r, g, b;
@@ -41,9 +59,8 @@ struct SampleRGB {
 
 // A built-in image made into a pixmap with XpmCreatePixmapFromData.
 struct ScreenPixmap {
-    Pixmap pixmap;
-    Pixmap mask;
-    XpmAttributes attributes;
+    XHandle pixmap;
+    XHandle mask;
 };
 
 // One clickable field of a parameter page; bounds inclusive.
@@ -114,21 +131,26 @@ struct AppState {
     // Renderer constants.
     double sphere_radius;
     double focal_length;
-    RColor background_color;
-    RColor sun_marker_color;
-    RColor moon_marker_color;
+    Color background_color;
+    Color sun_marker_color;
+    Color moon_marker_color;
 
-    // X and image resources.
-    Display *display;
+    // The maps and the globe as the renderer reads and writes them.
+    PixelImage day_pixels;
+    PixelImage night_pixels; // no data when there is no night map
+    PixelImage globe_pixels;
+
+    // X and image resources, made by the X side and used only there.
+    _XDisplay *display;
+    RContext *context;
     RImage *day_map;
     RImage *night_map;
     RImage *globe_image;
-    Pixmap converted_pixmap;
-    Pixmap icon_pixmap;
-    Window main_window, icon_window;
-    GC gc;
-    Pixmap shape_mask;
-    XEvent event;
+    XHandle converted_pixmap;
+    XHandle icon_pixmap;
+    XHandle main_window, icon_window;
+    _XGC *gc;
+    XHandle shape_mask;
     ScreenPixmap latlong_screen;
     ScreenPixmap text_screen;
     ScreenPixmap digit_strip;

@@ -4,14 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "artwork.h"
-#include "dock.h"
-#include "state.h"
 
 namespace {
 
-constexpr int glyph_width = 6;
-constexpr int glyph_height = 10;
 constexpr int blank_cell = 222;
 // A glyph starting at or right of this x is not drawn.
 constexpr int line_end_x = 60;
@@ -35,9 +30,9 @@ constexpr std::array<short, 256> makeGlyphTable()
     for (auto &cell : table)
         cell = blank_cell;
     for (int d = 0; d < 10; d++)
-        table['0' + d] = static_cast<short>(glyph_width * d);
+        table['0' + d] = static_cast<short>(GLYPH_WIDTH * d);
     for (int l = 0; l < 26; l++)
-        table['A' + l] = static_cast<short>(66 + glyph_width * l);
+        table['A' + l] = static_cast<short>(66 + GLYPH_WIDTH * l);
     for (const auto &p : punctuation)
         table[p.c] = p.offset;
     return table;
@@ -100,19 +95,12 @@ std::vector<GlyphPlacement> layoutText(const char *text, int x)
     if (x >= line_end_x || !text)
         return glyphs;
     for (size_t i = 0; text[i] != '\0'; i++) {
-        int gx = x + glyph_width * static_cast<int>(i);
+        int gx = x + GLYPH_WIDTH * static_cast<int>(i);
         if (gx >= line_end_x)
             break;
         glyphs.push_back({gx, glyphOffset(static_cast<unsigned char>(text[i]))});
     }
     return glyphs;
-}
-
-void drawText(const char *text, int x, int y)
-{
-    for (const auto &g : layoutText(text, x))
-        XCopyArea(app.display, app.font_strip.pixmap, app.icon_pixmap, app.gc, g.source_x, 0,
-                  glyph_width, glyph_height, g.x, y);
 }
 
 int centeredTextX(int n)
@@ -121,7 +109,7 @@ int centeredTextX(int n)
         return 2;
     if (n < 0)
         n = 0;
-    return 2 + glyph_width * ((10 - n) / 2);
+    return 2 + GLYPH_WIDTH * ((10 - n) / 2);
 }
 
 std::array<DigitCell, 11> positionCells(double lat, double lon)
@@ -160,17 +148,4 @@ std::array<DigitCell, 11> positionCells(double lat, double lon)
         {10, lon_min_tens},
         {11, lon_min_units},
     }};
-}
-
-void drawPosition(double lat, double lon)
-{
-    // The narrow sign cell and the hundreds cell share column 6; the later
-    // copy wins.
-    for (const auto &cell : positionCells(lat, lon)) {
-        const int *r = digit_rects[cell.rect];
-        const int *p = digit_positions[cell.position];
-        XCopyArea(app.display, app.digit_strip.pixmap, app.icon_pixmap, app.gc, r[0], r[1], r[2], r[3],
-                  p[0], p[1]);
-    }
-    copyToWindows(0, 0, 64, 64);
 }

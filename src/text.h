@@ -1,8 +1,13 @@
-// The 6 x 10 bitmap font and the large latitude/longitude digits.
+// Where the 6 x 10 bitmap font and the large latitude/longitude digits go,
+// free of X: the page drawing copies the glyphs and digits to these places.
 #pragma once
 
 #include <array>
 #include <vector>
+
+// A glyph cell of the font.
+constexpr int GLYPH_WIDTH = 6;
+constexpr int GLYPH_HEIGHT = 10;
 
 // The x of the first glyph cell in font_strip that shows byte `c` after
 // upper-casing.
@@ -14,13 +19,9 @@ struct GlyphPlacement {
     int source_x; // x of the 6 x 10 cell in font_strip
 };
 
-// The glyphs that drawText puts down for `text` starting at x: at most those
-// that start left of x = 60.
+// The glyphs that the page drawing puts down for `text` starting at x: at
+// most those that start left of x = 60.
 std::vector<GlyphPlacement> layoutText(const char *text, int x);
-
-// Draws a line of text into the icon pixmap with its first glyph's corner at
-// (x, y); the caller shows it.
-void drawText(const char *text, int x, int y);
 
 // The x that centres a value of n characters on a 10-glyph value line.
 int centeredTextX(int n);
@@ -34,6 +35,3 @@ struct DigitCell {
 
 // The 11 cells that show (lat, long) in degrees, in drawing order.
 std::array<DigitCell, 11> positionCells(double lat, double lon);
-
-// Draws the latitude and longitude digits and shows the whole tile.
-void drawPosition(double lat, double lon);

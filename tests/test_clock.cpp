@@ -8,11 +8,10 @@
 #include <ctime>
 #include <string>
 
-#include <wraster.h>
-
 #include "clock.h"
-#include "maps.h"
+#include "globe_scene.h"
 #include "moon.h"
+#include "shading.h"
 #include "state.h"
 #include "sun.h"
 #include "view.h"
@@ -48,10 +47,8 @@ protected:
         saved_source = real_time_source;
         real_time_source = fakeTime;
         setDefaults();
-        app.globe_image = RCreateImage(GLOBE_SIZE, GLOBE_SIZE, 0);
-        app.day_map = RCreateImage(36, 18, 0);
-        RColor grey = {128, 128, 128, 255};
-        RClearImage(app.day_map, &grey);
+        app.globe_pixels = makePixels(GLOBE_SIZE, GLOBE_SIZE);
+        app.day_pixels = makeFlatMap(36, 18, {128, 128, 128});
         setMapScales();
         app.use_night_map = 0;
         app.light_level = 64;
@@ -62,10 +59,6 @@ protected:
 
     void TearDown() override
     {
-        RReleaseImage(app.globe_image);
-        RReleaseImage(app.day_map);
-        app.globe_image = nullptr;
-        app.day_map = nullptr;
         real_time_source = saved_source;
     }
 

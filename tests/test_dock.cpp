@@ -14,7 +14,6 @@
 #include "artwork.h"
 #include "clock.h"
 #include "cmdline.h"
-#include "dock.h"
 #include "maps.h"
 #include "mycontext.h"
 #include "process.h"
@@ -22,6 +21,7 @@
 #include "state.h"
 #include "tile.h"
 #include "view.h"
+#include "window.h"
 #include "xclient.h"
 #include "xserver.h"
 #include "xvisual.h"
@@ -261,14 +261,13 @@ TEST(DockPicture, FirstPictureIsTheRenderedGlobeByteForByte)
     ASSERT_NE(context, nullptr);
     loadMaps(context);
     app.globe_image = RCreateImage(64, 64, 0);
-    updateZoomGeometry();
-    dragView(32, 32, 0);
-    refreshGlobe(0);
+    app.globe_pixels = pixelsOf(app.globe_image);
+    drawFirstPicture();
 
     int differing = 0;
     for (int y = 4; y < 60; y++)
         for (int x = 4; x < 60; x++) {
-            const unsigned char *p = app.globe_image->data + (y * 64 + x) * 3;
+            const unsigned char *p = app.globe_pixels.data + (y * 64 + x) * 3;
             unsigned expected = (p[0] << 16) | (p[1] << 8) | p[2];
             differing += shown[y * 64 + x] != expected;
         }

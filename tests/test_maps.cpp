@@ -205,15 +205,6 @@ void parse(std::vector<std::string> args)
     parseCommandLine(static_cast<int>(args.size()), argv.data());
 }
 
-void releaseMaps()
-{
-    if (app.day_map)
-        RReleaseImage(app.day_map);
-    if (app.night_map)
-        RReleaseImage(app.night_map);
-    app.day_map = app.night_map = nullptr;
-}
-
 void loadWith(const std::vector<std::string> &args, RContext *context = sharedContext())
 {
     releaseMaps();
@@ -243,6 +234,11 @@ void expectSamplerSafeMaps()
         EXPECT_EQ(night->height, day->height);
         EXPECT_NE(night->data, nullptr);
     }
+    // The renderer reads the pixels of exactly these images.
+    EXPECT_EQ(app.day_pixels.data, day->data);
+    EXPECT_EQ(app.day_pixels.width, day->width);
+    EXPECT_EQ(app.day_pixels.height, day->height);
+    EXPECT_EQ(app.night_pixels.data, app.night_map ? app.night_map->data : nullptr);
 }
 
 // Runs the loader in a child process, which is expected to end with status
@@ -485,8 +481,8 @@ TEST(LoadMaps, TinyMapsShadeToTheirOwnColourEverywhere)
         const double half_pi = 1.5707963267948966;
         for (double lambda : {-3 * PI + 1e-9, -PI, -1e-12, 0.0, PI, 2 * PI})
             for (double psi : {-half_pi, -1.0, 0.0, 1.0, 1.5707963265, half_pi}) {
-                RColor day = shadePixel(lambda, psi, 1);
-                RColor dark = shadePixel(lambda, psi, -1);
+                Color day = shadePixel(lambda, psi, 1);
+                Color dark = shadePixel(lambda, psi, -1);
                 char text[32];
                 snprintf(text, sizeof text, "%d,%d,%d", day.red, day.green, day.blue);
                 EXPECT_EQ(text, std::string(DAY_COLOUR)) << lambda << " " << psi;

@@ -19,7 +19,7 @@ const Rgb background = {0, 0, 0};
 
 std::vector<unsigned char> pictureBytes()
 {
-    return std::vector<unsigned char>(app.globe_image->data, app.globe_image->data + 64 * 64 * 3);
+    return std::vector<unsigned char>(app.globe_pixels.data, app.globe_pixels.data + 64 * 64 * 3);
 }
 
 uint64_t fnv1a(const std::vector<unsigned char> &bytes)
@@ -140,7 +140,7 @@ TEST(Disc, HighZoomsFillTheTileWithTheGlobe)
         EXPECT_EQ(drawn, 64 * 64) << "zoom " << zoom;
 
         // With a valid cache the scan windows alone decide what is drawn.
-        memset(app.globe_image->data, 0, 64 * 64 * 3);
+        memset(app.globe_pixels.data, 0, 64 * 64 * 3);
         renderGlobe();
         drawn = 0;
         for (int x = 0; x < 64; x++)
@@ -269,13 +269,12 @@ struct ExactCase {
 // arithmetic in tools/globe_reference.py (same scenes, same maps).
 TEST(Picture, MatchesTheReferenceToTheByte)
 {
-    RImage *day = makeNoiseMap(360, 180, 11);
-    RImage *night = makeNoiseMap(360, 180, 12);
-    auto copy = [](RImage *m) { return RCloneImage(m); };
+    PixelImage day = makeNoiseMap(360, 180, 11);
+    PixelImage night = makeNoiseMap(360, 180, 12);
     auto dusk = [&](int orientation) {
         Scene s;
-        s.day_map = copy(day);
-        s.night_map = copy(night);
+        s.day_map = day;
+        s.night_map = night;
         s.light_level = 64;
         s.sun_lat = 10;
         s.sun_lon = 80;
@@ -291,7 +290,7 @@ TEST(Picture, MatchesTheReferenceToTheByte)
 
     {
         Scene s;
-        s.day_map = copy(day);
+        s.day_map = day;
         s.light_level = 64;
         s.zoom = 2.5;
         s.sun_lat = -20;
@@ -307,8 +306,8 @@ TEST(Picture, MatchesTheReferenceToTheByte)
     }
     {
         Scene s;
-        s.day_map = copy(day);
-        s.night_map = copy(night);
+        s.day_map = day;
+        s.night_map = night;
         s.zoom = 0.7;
         s.fun = 1;
         s.fun_dx = 7;
@@ -324,16 +323,14 @@ TEST(Picture, MatchesTheReferenceToTheByte)
         // Within a pixel of the pole at the largest zoom: the pole guard
         // and mirror longitudes that leave the usual range.
         Scene s;
-        s.day_map = copy(day);
-        s.night_map = copy(night);
+        s.day_map = day;
+        s.night_map = night;
         s.zoom = 100000;
         s.sun_lat = 5;
         setUpScene(s);
         renderAt(89.99999, -164.5);
         EXPECT_EQ(fnv1a(pictureBytes()), 0xfe88f18f90cdcb25ull) << "pole close up";
     }
-    RReleaseImage(day);
-    RReleaseImage(night);
 }
 
 TEST(Picture, SouthUpIsNorthUpTurnedHalfARound)
@@ -358,7 +355,7 @@ TEST(Picture, SouthUpIsNorthUpTurnedHalfARound)
         for (int x = 0; x < 64; x++)
             for (int y = 0; y < 64; y++)
                 for (int ch = 0; ch < 3; ch++)
-                    ASSERT_EQ(app.globe_image->data[3 * (x + 64 * y) + ch],
+                    ASSERT_EQ(app.globe_pixels.data[3 * (x + 64 * y) + ch],
                               north_up[3 * ((63 - x) + 64 * (63 - y)) + ch])
                         << "zoom " << zoom << " pixel " << x << "," << y;
     }
@@ -484,8 +481,8 @@ TEST(PoleGuard, PointOnThePolarAxisIsShadedWithoutDividingByZero)
 
     double psi = std::atan(-1000 / std::sqrt(0.001 * 0.001));
     double sun_y = app.sun_vector[1], sun_z = app.sun_vector[2];
-    RColor traced = shadePixel(1.5707963265, psi, ((0 + 1000 * sun_y) + -0.001 * sun_z) / 1000);
-    RColor mirrored = shadePixel(-1.5707963265, psi, (1000 * sun_y) / 1000);
+    Color traced = shadePixel(1.5707963265, psi, ((0 + 1000 * sun_y) + -0.001 * sun_z) / 1000);
+    Color mirrored = shadePixel(-1.5707963265, psi, (1000 * sun_y) / 1000);
     EXPECT_EQ(globePixel(10, 20), (Rgb{traced.red, traced.green, traced.blue}));
     EXPECT_EQ(globePixel(53, 20), (Rgb{mirrored.red, mirrored.green, mirrored.blue}));
 }

@@ -15,7 +15,7 @@
 #include "clock.h"
 #include "pages.h"
 #include "process.h"
-#include "screens.h"
+#include "pagecontrol.h"
 #include "state.h"
 #include "text.h"
 #include "tile.h"

@@ -9,23 +9,21 @@
 
 namespace {
 
-constexpr double HALF_PI = 1.5707963265;
-
-Rgb rgb(RColor c)
+Rgb rgb(Color c)
 {
     EXPECT_EQ(c.alpha, 255);
     return {c.red, c.green, c.blue};
 }
 
-Rgb sample(RImage *map, int column, int row, int fx, int fy)
+Rgb sample(const PixelImage &map, int column, int row, int fx, int fy)
 {
     SampleRGB s[4];
-    sampleMap(map, column, row, s, fx, fy);
+    sampleMap(&map, column, row, s, fx, fy);
     return {s[0].r, s[0].g, s[0].b};
 }
 
 // Day map only, 360 x 180 like the built-in maps.
-void useMaps(RImage *day, RImage *night = nullptr)
+void useMaps(PixelImage day, PixelImage night = {})
 {
     Scene scene;
     scene.day_map = day;
@@ -35,30 +33,27 @@ void useMaps(RImage *day, RImage *night = nullptr)
 
 TEST(Sampler, RoundsEachStepTowardsMinusInfinity)
 {
-    RImage *down = makeFlatMap(2, 1, {10, 10, 10});
-    down->data[3] = 9;
-    RImage *up = makeFlatMap(2, 1, {9, 9, 9});
-    up->data[3] = 10;
+    PixelImage down = makeFlatMap(2, 1, {10, 10, 10});
+    down.data[3] = 9;
+    PixelImage up = makeFlatMap(2, 1, {9, 9, 9});
+    up.data[3] = 10;
     EXPECT_EQ(sample(down, 0, 0, 128, 0)[0], 9); // -128 >> 8 is -1
     EXPECT_EQ(sample(up, 0, 0, 128, 0)[0], 9);   // 128 >> 8 is 0
-    RReleaseImage(down);
-    RReleaseImage(up);
 }
 
 TEST(Sampler, BlendsHorizontallyFirstThenVertically)
 {
     // Corners 0, 100 (top) and 50, 250 (bottom): top 75, bottom 200, then 75 + 125 * 3/4.
-    RImage *map = makeFlatMap(2, 2, {0, 0, 0});
-    map->data[3] = 100;
-    map->data[6] = 50;
-    map->data[9] = 250;
+    PixelImage map = makeFlatMap(2, 2, {0, 0, 0});
+    map.data[3] = 100;
+    map.data[6] = 50;
+    map.data[9] = 250;
     EXPECT_EQ(sample(map, 0, 0, 192, 192)[0], 75 + (125 * 192 >> 8));
-    RReleaseImage(map);
 }
 
 TEST(Sampler, LastColumnAndRowWrapToTheFirst)
 {
-    RImage *map = makeNoiseMap(5, 4, 3);
+    PixelImage map = makeNoiseMap(5, 4, 3);
     for (int channel = 0; channel < 3; channel++) {
         int s0 = mapPixel(map, 4, 3)[channel], s1 = mapPixel(map, 0, 3)[channel];
         int s2 = mapPixel(map, 4, 0)[channel], s3 = mapPixel(map, 0, 0)[channel];
@@ -69,7 +64,6 @@ TEST(Sampler, LastColumnAndRowWrapToTheFirst)
     // Positions past the edge wrap whole turns; so do ones before it.
     EXPECT_EQ(sample(map, 5 + 2, 4 * 3 + 1, 0, 0), mapPixel(map, 2, 1));
     EXPECT_EQ(sample(map, -1, -4, 0, 0), mapPixel(map, 4, 0));
-    RReleaseImage(map);
 }
 
 TEST(MapPosition, GreenwichOnTheEquatorFallsInsideColumn179Row89)
@@ -78,14 +72,14 @@ TEST(MapPosition, GreenwichOnTheEquatorFallsInsideColumn179Row89)
     useMaps(makeNoiseMap(360, 180, 1));
     EXPECT_EQ(app.map_x_scale, 14667);
     EXPECT_EQ(app.map_y_scale, 14667);
-    EXPECT_EQ(rgb(shadePixel(0, 0, 1)), sample(app.day_map, 179, 89, 253, 254));
+    EXPECT_EQ(rgb(shadePixel(0, 0, 1)), sample(app.day_pixels, 179, 89, 253, 254));
 }
 
 TEST(MapPosition, DateLineIsTheLeftEdgeAndTheNorthPoleTheTopRow)
 {
     useMaps(makeNoiseMap(360, 180, 2));
-    EXPECT_EQ(rgb(shadePixel(-3.141592653, -HALF_PI, 1)), mapPixel(app.day_map, 0, 0));
-    EXPECT_EQ(rgb(shadePixel(3.141592653, -HALF_PI, 1)), mapPixel(app.day_map, 0, 0));
+    EXPECT_EQ(rgb(shadePixel(-PI, -HALF_PI, 1)), mapPixel(app.day_pixels, 0, 0));
+    EXPECT_EQ(rgb(shadePixel(PI, -HALF_PI, 1)), mapPixel(app.day_pixels, 0, 0));
 }
 
 TEST(MapPosition, MirroredLongitudesOfEveryRangeLandOnTheSameMeridian)
@@ -94,10 +88,10 @@ TEST(MapPosition, MirroredLongitudesOfEveryRangeLandOnTheSameMeridian)
     // longitude off by whole turns samples the same place.
     useMaps(makeNoiseMap(360, 180, 4));
     for (double lambda : {-2.5, -1.0, 0.3, 1.2, 3.0, 4.5}) {
-        RColor base = shadePixel(lambda, 0.2, 1);
+        Color base = shadePixel(lambda, 0.2, 1);
         for (double turns : {-2.0, -1.0, 1.0})
-            if (lambda + turns * 6.283185306 > -3 * PI && lambda + turns * 6.283185306 <= 2 * PI) {
-                RColor other = shadePixel(lambda + turns * 6.283185306, 0.2, 1);
+            if (lambda + turns * TWO_PI > -3 * PI && lambda + turns * TWO_PI <= 2 * PI) {
+                Color other = shadePixel(lambda + turns * TWO_PI, 0.2, 1);
                 // The 1/256 fraction may round differently after the turn.
                 for (int ch = 0; ch < 3; ch++)
                     EXPECT_NEAR(rgb(other)[ch], rgb(base)[ch], 8) << lambda << " " << turns;
@@ -110,7 +104,7 @@ TEST(MapPosition, LongitudeJustBelowMinusThreePiWrapsIntoTheMap)
     // Near a pole at very high zoom the mirror longitude can fall below the
     // range: -3.5 PI is 90 degrees east, column 270 of 360 (X = -23039).
     useMaps(makeCodedMap(360, 180));
-    EXPECT_EQ(rgb(shadePixel(-3.5 * 3.141592653, 0, 1)), sample(app.day_map, 270, 89, 1, 254));
+    EXPECT_EQ(rgb(shadePixel(-3.5 * PI, 0, 1)), sample(app.day_pixels, 270, 89, 1, 254));
 }
 
 struct MixCase {
@@ -145,7 +139,7 @@ TEST(Mix, WeighsDayAndNightByTheSunHeight)
 {
     for (const MixCase &c : mix_cases) {
         useMaps(makeFlatMap(360, 180, c.day),
-                c.night_map ? makeFlatMap(360, 180, c.night) : nullptr);
+                c.night_map ? makeFlatMap(360, 180, c.night) : PixelImage{});
         app.dawn = c.dawn;
         app.light_level = c.light_level;
         EXPECT_EQ(rgb(shadePixel(0.7, -0.3, c.s)), c.expected) << c.what;
@@ -171,8 +165,8 @@ TEST(Mix, MissingNightImageIsNeverRead)
 
 TEST(Mix, NightSamplesTheSamePositionAsDay)
 {
-    RImage *day = makeNoiseMap(360, 180, 5);
-    RImage *night = makeNoiseMap(360, 180, 6);
+    PixelImage day = makeNoiseMap(360, 180, 5);
+    PixelImage night = makeNoiseMap(360, 180, 6);
     useMaps(day, night);
     app.dawn = 1;
     Rgb day_sample = rgb(shadePixel(1.0, 0.4, 1));

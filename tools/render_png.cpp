@@ -24,8 +24,8 @@
 #include "artwork.h"
 #include "clock.h"
 #include "cmdline.h"
-#include "dock.h"
 #include "maps.h"
+#include "shading.h"
 #include "state.h"
 #include "view.h"
 
@@ -154,6 +154,8 @@ void loadMapsForTool()
         }
     }
     app.night_map_loaded = app.night_map != nullptr;
+    app.day_pixels = pixelsOf(app.day_map);
+    app.night_pixels = pixelsOf(app.night_map);
     setMapScales();
 }
 
@@ -178,7 +180,7 @@ void writeImage(const char *name, int scale)
     fprintf(out, "P6\n%d %d\n255\n", size, size);
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++)
-            fwrite(app.globe_image->data + 3 * ((x / scale) + GLOBE_SIZE * (y / scale)), 1, 3,
+            fwrite(app.globe_pixels.data + 3 * ((x / scale) + GLOBE_SIZE * (y / scale)), 1, 3,
                    out);
     int failed = ppm ? fclose(out) : pclose(out);
     if (failed) {
@@ -226,14 +228,13 @@ int main(int argc, char **argv)
     // The first picture, as start-up draws it: the bodies at the displayed
     // time and the view placed by the first refresh.
     app.globe_image = RCreateImage(GLOBE_SIZE, GLOBE_SIZE, 0);
-    updateZoomGeometry();
-    dragView(32, 32, 0);
-    refreshGlobe(0);
+    app.globe_pixels = pixelsOf(app.globe_image);
+    drawFirstPicture();
 
     writeImage(output, scale);
     printf("%s: time %lld, view %.4f %.4f, sun %.4f %.4f, moon %.4f %.4f, zoom %g, disc radius %d\n", output,
-           static_cast<long long>(app.virtual_now.sec), app.shown_lat, app.shown_long, app.sun_lat * 180 / PI,
-           app.sun_long * 180 / PI, app.moon_lat * 180 / PI, app.moon_long * 180 / PI, app.zoom,
+           static_cast<long long>(app.virtual_now.sec), app.shown_lat, app.shown_long, radiansToDegrees(app.sun_lat),
+           radiansToDegrees(app.sun_long), radiansToDegrees(app.moon_lat), radiansToDegrees(app.moon_long), app.zoom,
            app.globe_radius_px);
     return 0;
 }

@@ -12,9 +12,10 @@
 
 #include "clock.h"
 #include "cmdline.h"
-#include "dock.h"
 #include "maps.h"
 #include "mycontext.h"
+#include "pagedraw.h"
+#include "shading.h"
 #include "state.h"
 #include "text.h"
 #include "view.h"
@@ -226,14 +227,15 @@ void expectShownPositionInRange()
     expect(app.shown_long > -180 && app.shown_long <= 180, "shown longitude in (-180, 180]");
 }
 
-// A small map made in memory, so that the command-line target renders
-// without a display.
-RImage *stripeMap(int width, int height, int seed)
+// Pixels made in memory and kept for the whole run, so that the
+// command-line target renders without a display.
+PixelImage stripedPixels(int width, int height, int seed)
 {
-    RImage *image = RCreateImage(width, height, 0);
-    for (int i = 0; i < width * height * 3; i++)
-        image->data[i] = static_cast<unsigned char>(i * 37 + seed);
-    return image;
+    static std::vector<std::vector<unsigned char>> store;
+    store.emplace_back(static_cast<size_t>(width) * height * 3);
+    for (size_t i = 0; i < store.back().size(); i++)
+        store.back()[i] = static_cast<unsigned char>(i * 37 + seed);
+    return {width, height, store.back().data()};
 }
 
 // The first frame and the refreshes that follow a real second and a real
@@ -243,9 +245,7 @@ void renderFrames()
     real_time_source = fixedTime;
     fixed_now = {1710849600, 250000};
     app.real_start = fixed_now;
-    updateZoomGeometry();
-    dragView(32, 32, 0);
-    refreshGlobe(0);
+    drawFirstPicture();
     expectShownPositionInRange();
     fixed_now.sec += 1;
     refreshGlobe(0);
@@ -292,13 +292,13 @@ void fuzzCommandLine(const uint8_t *data, size_t size)
     applySettings();
     expect(app.light_level >= 0 && app.light_level <= 256, "light_level in 0..256");
 
-    static RImage *day = stripeMap(8, 4, 1);
-    static RImage *night = stripeMap(8, 4, 2);
-    static RImage *globe = RCreateImage(64, 64, 0);
-    app.day_map = day;
-    app.night_map = app.use_night_map ? night : nullptr;
+    static const PixelImage day = stripedPixels(8, 4, 1);
+    static const PixelImage night = stripedPixels(8, 4, 2);
+    static const PixelImage globe = stripedPixels(GLOBE_SIZE, GLOBE_SIZE, 0);
+    app.day_pixels = day;
+    app.night_pixels = app.use_night_map ? night : PixelImage{};
     app.night_map_loaded = app.use_night_map;
-    app.globe_image = globe;
+    app.globe_pixels = globe;
     setMapScales();
     renderFrames();
     app.display_name = nullptr; // it points into args
@@ -316,7 +316,7 @@ void fuzzMapPipeline(const uint8_t *data, size_t size)
     ensureServer();
     if (size < 1)
         return;
-    static RImage *globe = RCreateImage(64, 64, 0);
+    static const PixelImage globe = stripedPixels(GLOBE_SIZE, GLOBE_SIZE, 0);
     const long images_before = live_images;
     // Every input is written to the same file, often within the same second:
     // libwraster's image cache, which goes by name and modification second,
@@ -373,9 +373,7 @@ void fuzzMapPipeline(const uint8_t *data, size_t size)
         loadMaps(context);
     } catch (const Quit &q) {
         expect(q.status == 1, "a map failure ends with status 1");
-        if (app.day_map)
-            RReleaseImage(app.day_map);
-        app.day_map = nullptr;
+        releaseMaps();
         expect(live_images == images_before, "every image made by a failed load is released");
         return;
     }
@@ -390,13 +388,13 @@ void fuzzMapPipeline(const uint8_t *data, size_t size)
         expect(app.use_night_map == 0, "no night map in use without one");
     }
 
-    app.globe_image = globe;
+    expect(app.day_pixels.data == app.day_map->data, "the renderer reads the day map");
+    expect(app.night_pixels.data == (app.night_map ? app.night_map->data : nullptr),
+           "the renderer reads the night map, if any");
+    app.globe_pixels = globe;
     renderFrames();
 
-    RReleaseImage(app.day_map);
-    if (app.night_map)
-        RReleaseImage(app.night_map);
-    app.day_map = app.night_map = nullptr;
+    releaseMaps();
     expect(live_images == images_before, "every image made by the map steps is released");
 }
 

@@ -5,20 +5,23 @@
 #include <array>
 #include <cstdint>
 
-#include <wraster.h>
+#include "state.h"
 
 using Rgb = std::array<int, 3>;
 
+// RGB pixels that live until the test program ends, all zero.
+PixelImage makePixels(int width, int height);
+
 // Every pixel the same colour.
-RImage *makeFlatMap(int width, int height, Rgb color);
+PixelImage makeFlatMap(int width, int height, Rgb color);
 
 // Each pixel tells where it is: red = column & 255, green = row & 255, blue = 77.
-RImage *makeCodedMap(int width, int height);
+PixelImage makeCodedMap(int width, int height);
 
 // A map whose pixel values follow no pattern, the same on every call.
-RImage *makeNoiseMap(int width, int height, uint32_t seed);
+PixelImage makeNoiseMap(int width, int height, uint32_t seed);
 
-Rgb mapPixel(const RImage *map, int column, int row);
+Rgb mapPixel(const PixelImage &map, int column, int row);
 Rgb globePixel(int x, int y);
 void setGlobePixel(int x, int y, Rgb color);
 
@@ -26,8 +29,8 @@ struct Scene {
     double zoom = 1;
     double lat = 0, lon = 0;          // requested view, degrees
     double sun_lat = 0, sun_lon = 0;  // sub-solar point, degrees
-    RImage *day_map = nullptr;        // taken over; default: a coded 256 x 128 map
-    RImage *night_map = nullptr;      // taken over; none by default
+    PixelImage day_map{};             // default: a coded 256 x 128 map
+    PixelImage night_map{};           // none by default
     int light_level = 256;            // with no night map, 256 shows the day map unchanged
     int orientation = 1;
     int fun = 0, fun_dx = 0, fun_dy = 0;

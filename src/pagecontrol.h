@@ -1,20 +1,26 @@
-// The seven parameter pages behind a right click.
+// What the pages' controller decides, free of X: the field table of the
+// page shown, and what a press, a release and the passing time do.
 #pragma once
 
 #include "state.h"
 
-// Shows the pages until the user leaves them; returns with `redraw_needed` set.
-void runScreens();
+// The mouse buttons as the X events number them.
+constexpr int LEFT_BUTTON = 1;
+constexpr int MIDDLE_BUTTON = 2;
+constexpr int RIGHT_BUTTON = 3;
+
+// The bottom buttons' entries in the field table.
+constexpr int PREVIOUS_BUTTON = 5;
+constexpr int NEXT_BUTTON = 6;
+constexpr int CLOSE_BUTTON = 7;
+
+// True for entries 5 to 7.
+bool isBottomButton(int index);
 
 // Activates entry `index` (0 to 7) of the field table with these inclusive bounds.
 void setScreenButton(int index, int left, int top, int right, int bottom);
 // The lowest active entry that holds (x, y), or -1.
 int findScreenButton(int x, int y);
-// Draws bottom button 5, 6 or 7 sunken or raised and shows it; other indices draw nothing.
-void showButtonPressed(int index);
-void showButtonReleased(int index);
-// Blanks the value line at y before it is drawn again.
-void eraseValueLine(int y);
 
 // What a page's loop keeps between events; reset whenever a page is entered.
 struct PageControl {

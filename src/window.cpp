@@ -1,0 +1,154 @@
+#include "window.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+
+#include <algorithm>
+#include <climits>
+#include <poll.h>
+#include <type_traits>
+#include <wraster.h>
+
+#include "artwork.h"
+#include "messages.h"
+#include "state.h"
+
+// The record holds Xlib's handles in types of its own.
+static_assert(std::is_same_v<Window, XHandle> && std::is_same_v<Pixmap, XHandle>);
+static_assert(std::is_same_v<Display, _XDisplay> && std::is_same_v<GC, _XGC *>);
+
+namespace {
+
+unsigned long allocateNamedColor(Colormap colormap, const char *name)
+{
+    XColor color;
+    if (!XParseColor(app.display, colormap, name, &color)) {
+        printMessage("orvane: can't parse %s\n", name);
+        return 0;
+    }
+    if (!XAllocColor(app.display, colormap, &color)) {
+        printMessage("orvane: can't allocate %s\n", name);
+        return 0;
+    }
+    return color.pixel;
+}
+
+const unsigned char *borderMask()
+{
+    switch (app.border) {
+    case 1:
+        return disc_mask;
+    case 2:
+        return square_mask;
+    default:
+        return cushion_mask;
+    }
+}
+
+} // namespace
+
+void createWindows(int argc, char **argv, Colormap colormap)
+{
+    unsigned long white = allocateNamedColor(colormap, "white");
+    unsigned long black = allocateNamedColor(colormap, "black");
+
+    XSizeHints hints = {};
+    hints.flags = USPosition | USSize;
+    int gravity;
+    XWMGeometry(app.display, app.context->screen_number, "", nullptr, 1, &hints, &hints.x, &hints.y,
+                &hints.width, &hints.height, &gravity);
+    hints.width = hints.height = GLOBE_SIZE;
+
+    app.main_window = XCreateSimpleWindow(app.display, app.context->drawable, hints.x, hints.y, GLOBE_SIZE,
+                                          GLOBE_SIZE, 1, black, white);
+    app.icon_window = XCreateSimpleWindow(app.display, app.main_window, hints.x, hints.y, GLOBE_SIZE,
+                                          GLOBE_SIZE, 1, black, white);
+
+    XSetWMNormalHints(app.display, app.main_window, &hints);
+    XClassHint class_hint;
+    class_hint.res_name = argv[0];
+    class_hint.res_class = argv[0];
+    XSetClassHint(app.display, app.main_window, &class_hint);
+
+    const long events = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ExposureMask |
+                        StructureNotifyMask;
+    XSelectInput(app.display, app.main_window, events);
+    XSelectInput(app.display, app.icon_window, events);
+
+    XTextProperty name;
+    if (!XStringListToTextProperty(&argv[0], 1, &name)) {
+        printMessage("%s: can't allocate window name\n", program_name);
+        quit(1);
+    }
+    XSetWMName(app.display, app.main_window, &name);
+    XFree(name.value);
+
+    XGCValues gcv;
+    gcv.foreground = black;
+    gcv.background = white;
+    gcv.graphics_exposures = False;
+    app.gc = XCreateGC(app.display, app.context->drawable, GCForeground | GCBackground | GCGraphicsExposures,
+                       &gcv);
+
+    if (app.shape) {
+        app.shape_mask = XCreateBitmapFromData(app.display, app.main_window,
+                                               reinterpret_cast<const char *>(borderMask()), GLOBE_SIZE,
+                                               GLOBE_SIZE);
+        XShapeCombineMask(app.display, app.main_window, ShapeBounding, 0, 0, app.shape_mask, ShapeSet);
+        XShapeCombineMask(app.display, app.icon_window, ShapeBounding, 0, 0, app.shape_mask, ShapeSet);
+    }
+
+    XWMHints wm_hints = {};
+    wm_hints.flags = StateHint | IconWindowHint | IconPositionHint | WindowGroupHint;
+    wm_hints.initial_state = app.wm_state;
+    wm_hints.icon_window = app.icon_window;
+    wm_hints.icon_x = hints.x;
+    wm_hints.icon_y = hints.y;
+    wm_hints.window_group = app.main_window;
+    XSetWMHints(app.display, app.main_window, &wm_hints);
+
+    XSetCommand(app.display, app.main_window, argv, argc);
+    XMapWindow(app.display, app.main_window);
+
+    XCopyArea(app.display, app.icon_pixmap, app.main_window, app.gc, 0, 0, GLOBE_SIZE, GLOBE_SIZE, 0, 0);
+    copyToWindows(0, 0, GLOBE_SIZE, GLOBE_SIZE);
+}
+
+void copyToWindows(int x, int y, int width, int height)
+{
+    XEvent dropped;
+    while (XCheckTypedWindowEvent(app.display, app.icon_window, Expose, &dropped)) {
+    }
+    XCopyArea(app.display, app.icon_pixmap, app.icon_window, app.gc, x, y, width, height, x, y);
+    while (XCheckTypedWindowEvent(app.display, app.main_window, Expose, &dropped)) {
+    }
+    XCopyArea(app.display, app.icon_pixmap, app.main_window, app.gc, x, y, width, height, x, y);
+}
+
+void setWindowShapes(XHandle mask)
+{
+    XShapeCombineMask(app.display, app.main_window, ShapeBounding, 0, 0, mask, ShapeSet);
+    XShapeCombineMask(app.display, app.icon_window, ShapeBounding, 0, 0, mask, ShapeSet);
+}
+
+void waitForEvent(int64_t microseconds)
+{
+    XFlush(app.display);
+    if (XPending(app.display))
+        return;
+    // Whole milliseconds, rounded up: waking early would only wait again.
+    int timeout = -1;
+    if (microseconds >= 0)
+        timeout = static_cast<int>(std::min<int64_t>((microseconds + 999) / 1000, INT_MAX));
+    pollfd connection{ConnectionNumber(app.display), POLLIN, 0};
+    // A signal or an error on the connection ends the wait as well; the next
+    // XPending then reads the event or reports the broken connection.
+    poll(&connection, 1, timeout);
+}
+
+bool isTileGoneError(const XErrorEvent &error)
+{
+    bool about_tile = error.resourceid != None
+        && (error.resourceid == app.main_window || error.resourceid == app.icon_window);
+    return about_tile && (error.error_code == BadWindow || error.error_code == BadDrawable);
+}
