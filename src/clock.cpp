@@ -119,6 +119,14 @@ Timeval timevalSub(Timeval a, Timeval b)
     return {wrappingSub(a.sec, b.sec), usec};
 }
 
+int64_t microsecondsUntil(Timeval due, Timeval now)
+{
+    Timeval left = timevalSub(due, now);
+    if (left.sec < 0)
+        return 0;
+    return left.sec * MICROS + left.usec;
+}
+
 int64_t refreshWait(Timeval now)
 {
     if (timevalSub(now, app.last_refresh).sec < 0)
@@ -128,10 +136,7 @@ int64_t refreshWait(Timeval now)
     Timeval paced = timevalAdd(app.last_refresh, {0, TURN_PAUSE_US});
     if (timevalSub(due, paced).sec < 0)
         due = paced;
-    Timeval left = timevalSub(due, now);
-    if (left.sec < 0)
-        return 0;
-    return left.sec * MICROS + left.usec;
+    return microsecondsUntil(due, now);
 }
 
 bool refreshDue(Timeval now)

@@ -6,6 +6,9 @@
 Timeval timevalAdd(Timeval a, Timeval b);
 Timeval timevalSub(Timeval a, Timeval b);
 
+// Microseconds from `now` until `due`; 0 once it has come.
+int64_t microsecondsUntil(Timeval due, Timeval now);
+
 // The main loop's pause at the end of a turn; a timed refresh comes at most
 // once a turn.
 constexpr int64_t TURN_PAUSE_US = 40000;

@@ -4,9 +4,8 @@
 #include <X11/xpm.h>
 #include <wraster.h>
 
+#include <algorithm>
 #include <clocale>
-#include <cstdio>
-#include <unistd.h>
 
 #include "clock.h"
 #include "cmdline.h"
@@ -24,16 +23,32 @@
 namespace {
 
 bool pages_ready = true;
-constexpr int idle_sleep = 500;
 
-// What a held button does on every turn of the loop.
+// Before each step of a held button: 1 ms on the globe (then the turn's
+// 40 ms pause), half a millisecond on a page (then the step's own pause).
+constexpr int64_t GLOBE_STEP_DELAY_US = 1000;
+constexpr int64_t PAGE_STEP_DELAY_US = 500;
+
+// What a held button does on the globe.
 enum HoldMode { HOLD_NONE, HOLD_DRAG, HOLD_ZOOM };
 
-// The pointer as of the most recent pointer event. Other events (Expose,
-// ConfigureNotify...) share the buffer but carry no pointer position.
+// The pointer as of the most recent pointer event.
 struct PointerState {
     int x = 32, y = 32;
     unsigned state = 0;
+};
+
+// What both loops keep between events. Every event goes to handleEvent,
+// which tells a press on the globe from one on a page by the page the loop
+// shows: a batch of events that closes the pages is a batch of page events
+// to its end.
+struct Controls {
+    HoldMode hold = HOLD_NONE;
+    int drag_latitude = 0;
+    PointerState pointer;
+    Timeval next_step{};          // when the held button steps the globe next
+    int shown_page = page_closed; // the page the page loop shows, or none
+    PageControl page{};           // that page's controls
 };
 
 // Renders and converts the first picture; returns the colormap for the window colours.
@@ -83,22 +98,61 @@ PageControl enterPage(int page)
     return pageEntryControl(page, entered);
 }
 
-void handlePageEvent(const XEvent &event, PageControl &control, int page)
+// Other buttons (a wheel's) change nothing.
+void pressOnGlobe(const XButtonEvent &press, Controls &controls)
 {
-    switch (event.type) {
-    case ButtonPress: {
-        int hit = findScreenButton(event.xbutton.x, event.xbutton.y);
-        showButtonPressed(hit);
-        pagePress(control, page, static_cast<int>(event.xbutton.button), hit);
-        break;
+    if (press.button == Button1 || press.button == Button2) {
+        controls.hold = press.button == Button1 ? HOLD_DRAG : HOLD_ZOOM;
+        controls.drag_latitude = press.state & ShiftMask ? 1 : 0;
+        controls.next_step = timevalAdd(currentTime(), {0, GLOBE_STEP_DELAY_US});
+    } else if (press.button == Button3) {
+        controls.hold = HOLD_NONE;
+        // Without their images the pages cannot be drawn at all.
+        if (pages_ready)
+            app.current_page = page_position;
     }
+}
+
+void pressOnPage(const XButtonEvent &press, Controls &controls)
+{
+    PageControl &control = controls.page;
+    int hit = findScreenButton(press.x, press.y);
+    showButtonPressed(hit);
+    pagePress(control, controls.shown_page, static_cast<int>(press.button), hit);
+    control.next_step = timevalAdd(currentTime(), {0, PAGE_STEP_DELAY_US});
+}
+
+void releaseOnPage(const XButtonEvent &release, PageControl &control)
+{
+    // The pressed bottom button pops back up wherever the release is.
+    showButtonReleased(control.pressed_button);
+    pageRelease(control, findScreenButton(release.x, release.y), currentTime());
+}
+
+// The one event handler of both loops.
+void handleEvent(const XEvent &event, Controls &controls)
+{
+    bool on_page = controls.shown_page != page_closed;
+    switch (event.type) {
+    case ButtonPress:
+        controls.pointer = {event.xbutton.x, event.xbutton.y, event.xbutton.state};
+        if (on_page)
+            pressOnPage(event.xbutton, controls);
+        else
+            pressOnGlobe(event.xbutton, controls);
+        break;
     case ButtonRelease:
-        // The pressed bottom button pops back up wherever the release is.
-        showButtonReleased(control.pressed_button);
-        pageRelease(control, findScreenButton(event.xbutton.x, event.xbutton.y), currentTime());
+        controls.pointer = {event.xbutton.x, event.xbutton.y, event.xbutton.state};
+        if (on_page)
+            releaseOnPage(event.xbutton, controls.page);
+        else
+            controls.hold = HOLD_NONE;
+        break;
+    case MotionNotify:
+        controls.pointer = {event.xmotion.x, event.xmotion.y, event.xmotion.state};
         break;
     case Expose:
-        copyToWindows(0, 0, 64, 64);
+        copyToWindows(0, 0, GLOBE_SIZE, GLOBE_SIZE);
         break;
     case DestroyNotify:
         XCloseDisplay(app.display);
@@ -108,144 +162,119 @@ void handlePageEvent(const XEvent &event, PageControl &control, int page)
     }
 }
 
-// What a held field does in an idle pass.
+// What a held field does when its step is due.
 void stepHeld(PageControl &control, int page)
 {
+    int pause = 0;
     if (page == page_view) {
-        if (control.view_choice != 0) {
-            chooseViewMode(control.view_choice);
-            XFlush(app.display);
-        }
-        return;
+        // The choice acts once, for the press that made it.
+        chooseViewMode(control.view_choice);
+        control.view_choice = 0;
+    } else {
+        // The night-map line toggles once per press.
+        if (page == page_accel_night && control.pressed_button == 2)
+            control.repeat_armed = false;
+        pause = std::max(0, stepField(page, control.pressed_button, control.step_sign));
     }
-    // The night-map line toggles once per press.
-    if (page == page_accel_night && control.pressed_button == 2)
-        control.repeat_armed = false;
-    int pause = stepField(page, control.pressed_button, control.step_sign);
-    if (pause > 0) {
-        // Show the new value now, not after the pause.
-        XFlush(app.display);
-        usleep(pause);
-    }
+    control.next_step = timevalAdd(currentTime(), {0, pause + PAGE_STEP_DELAY_US});
 }
 
-// One page's loop: all pending events, then an idle pass, until the page
-// number changes.
-void runPage(int page)
+// One page's loop: all pending events, then what is due, then a wait for
+// the next event or the next step or the time-out, until the page number
+// changes.
+void runPage(int page, Controls &controls)
 {
-    PageControl control = enterPage(page);
-    for (;;) {
-        // A choice on page 7 acts in the batch of its press only.
-        control.view_choice = 0;
+    PageControl &control = controls.page;
+    control = enterPage(page);
+    controls.shown_page = page;
+    while (app.current_page == page) {
         while (XPending(app.display)) {
             XEvent event;
             XNextEvent(app.display, &event);
-            handlePageEvent(event, control, page);
+            handleEvent(event, controls);
         }
-        // Auto-repeat keeps its short idle pass; with nothing to step, the
-        // next thing that can happen is an event or the time-out.
-        if (pageStepActs(control, page))
-            usleep(idle_sleep);
-        else if (app.current_page == page)
-            waitForEvent(control.held ? -1 : pageTimeOutWait(control.last_activity, currentTime()));
-        if (control.held && control.repeat_armed)
-            stepHeld(control, page);
-        else if (!control.held && app.current_page == page && pageTimedOut(control.last_activity, currentTime()))
-            app.current_page = page_closed;
         if (app.current_page != page)
-            return;
+            break;
+        Timeval now = currentTime();
+        if (pageStepActs(control, page) && microsecondsUntil(control.next_step, now) == 0)
+            stepHeld(control, page);
+        else if (!control.held && pageTimedOut(control.last_activity, now))
+            app.current_page = page_closed;
+        else
+            waitForEvent(pageWait(control, page, now));
     }
 }
 
 // Shows the pages until the user leaves them; returns with `redraw_needed` set.
-void runScreens()
+void runScreens(Controls &controls)
 {
     // Position steps start from what a random view shows.
     holdRandomView();
-    app.current_page = page_position;
-    while (app.current_page != page_closed) {
-        runPage(app.current_page);
-        XFlush(app.display);
-    }
+    while (app.current_page != page_closed)
+        runPage(app.current_page, controls);
+    controls.shown_page = page_closed;
     // Without the shape option shape_mask is None, which removes the shaping.
     setWindowShapes(app.shape_mask);
     app.random_hold = 0;
     app.redraw_needed = 1;
 }
 
+// One step of the held button on the globe.
+void stepGlobe(const Controls &controls)
+{
+    const PointerState &p = controls.pointer;
+    if (controls.hold == HOLD_DRAG)
+        dragView(clampToTile(p.x), clampToTile(p.y), controls.drag_latitude);
+    else
+        zoomStep(p.state & ShiftMask ? 1 : 0);
+}
+
+void showGlobe()
+{
+    if (!myRConvertImage(app.context, app.globe_image, &app.converted_pixmap)) {
+        printError("crash !?\n%s", RMessageForError(RErrorCode));
+        quit(1);
+    }
+    app.icon_pixmap = app.converted_pixmap;
+    copyToWindows(0, 0, GLOBE_SIZE, GLOBE_SIZE);
+    app.redraw_needed = 0;
+}
+
+// Each turn: the pending events, then the held button's step and the
+// refresh when they are due, then a wait for the next event or whichever of
+// them comes first.
 [[noreturn]] void mainLoop()
 {
-    HoldMode hold = HOLD_NONE;
-    int drag_latitude = 0;
-    PointerState pointer;
-
+    Controls controls;
     for (;;) {
-        int refresh_requested = 0;
+        bool refresh_requested = false;
         while (XPending(app.display)) {
             XEvent event;
             XNextEvent(app.display, &event);
-            switch (event.type) {
-            case ButtonPress:
-                pointer = {event.xbutton.x, event.xbutton.y, event.xbutton.state};
-                if (event.xbutton.button == Button1) {
-                    hold = HOLD_DRAG;
-                    drag_latitude = event.xbutton.state & ShiftMask ? 1 : 0;
-                } else if (event.xbutton.button == Button2) {
-                    hold = HOLD_ZOOM;
-                } else if (event.xbutton.button == Button3) {
-                    hold = HOLD_NONE;
-                    // Without their images the pages cannot be drawn at all.
-                    if (pages_ready) {
-                        runScreens();
-                        refresh_requested = 1;
-                    }
-                }
-                break;
-            case ButtonRelease:
-                pointer = {event.xbutton.x, event.xbutton.y, event.xbutton.state};
-                hold = HOLD_NONE;
-                break;
-            case MotionNotify:
-                pointer = {event.xmotion.x, event.xmotion.y, event.xmotion.state};
-                break;
-            case Expose:
-                copyToWindows(0, 0, GLOBE_SIZE, GLOBE_SIZE);
-                break;
-            case DestroyNotify:
-                XCloseDisplay(app.display);
-                quit(0);
-            default:
-                break;
+            handleEvent(event, controls);
+            if (app.current_page != page_closed) {
+                runScreens(controls);
+                refresh_requested = true;
             }
         }
-
-        if (hold != HOLD_NONE) {
-            usleep(1000);
-            if (hold == HOLD_DRAG)
-                dragView(clampToTile(pointer.x), clampToTile(pointer.y), drag_latitude);
-            else
-                zoomStep(pointer.state & ShiftMask ? 1 : 0);
-            refresh_requested = 1;
+        // A held button refreshes at every step of its own, and at no
+        // other time.
+        Timeval now = currentTime();
+        bool holding = controls.hold != HOLD_NONE;
+        bool step = holding && microsecondsUntil(controls.next_step, now) == 0;
+        if (step) {
+            stepGlobe(controls);
+            refresh_requested = true;
         }
-
-        if (refresh_requested || refreshDue(currentTime())) {
-            refreshGlobe(hold == HOLD_DRAG ? 1 : 0);
-            if (app.redraw_needed) {
-                if (!myRConvertImage(app.context, app.globe_image, &app.converted_pixmap)) {
-                    printError("crash !?\n%s", RMessageForError(RErrorCode));
-                    quit(1);
-                }
-                app.icon_pixmap = app.converted_pixmap;
-                copyToWindows(0, 0, GLOBE_SIZE, GLOBE_SIZE);
-                app.redraw_needed = 0;
-            }
+        if (refresh_requested || (!holding && refreshDue(now))) {
+            refreshGlobe(controls.hold == HOLD_DRAG ? 1 : 0);
+            if (app.redraw_needed)
+                showGlobe();
         }
-        // A held button steps once a turn, so its turns keep their fixed
-        // pause; otherwise nothing happens before the next refresh or event.
-        if (hold != HOLD_NONE || refresh_requested)
-            usleep(TURN_PAUSE_US);
-        else
-            waitForEvent(refreshWait(currentTime()));
+        now = currentTime();
+        if (step)
+            controls.next_step = timevalAdd(now, {0, TURN_PAUSE_US + GLOBE_STEP_DELAY_US});
+        waitForEvent(holding ? microsecondsUntil(controls.next_step, now) : refreshWait(now));
     }
 }
 

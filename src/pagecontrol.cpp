@@ -44,6 +44,7 @@ PageControl pageEntryControl(int page, Timeval now)
     control.step_sign = page == page_position ? 1 : 0;
     control.view_choice = 0;
     control.last_activity = now;
+    control.next_step = now;
     return control;
 }
 
@@ -122,6 +123,7 @@ void pageRelease(PageControl &control, int hit, Timeval now)
     control.last_activity = now;
     control.held = false;
     control.pressed_button = 0;
+    control.view_choice = 0;
 }
 
 int nextPage(int page)
@@ -149,11 +151,8 @@ bool pageTimedOut(Timeval last, Timeval now)
 int64_t pageTimeOutWait(Timeval last, Timeval now)
 {
     constexpr int64_t time_out = time_out_seconds * int64_t{1000000};
-    Timeval left = timevalSub(timevalAdd(last, {time_out_seconds, 0}), now);
-    if (left.sec < 0)
-        return 0;
     // A clock set back would otherwise keep the wait past the time-out.
-    return std::min(left.sec * 1000000 + left.usec, time_out);
+    return std::min(microsecondsUntil(timevalAdd(last, {time_out_seconds, 0}), now), time_out);
 }
 
 bool pageStepActs(const PageControl &control, int page)
@@ -163,4 +162,13 @@ bool pageStepActs(const PageControl &control, int page)
     if (page == page_view)
         return control.view_choice != 0;
     return stepPause(page, control.pressed_button) >= 0;
+}
+
+int64_t pageWait(const PageControl &control, int page, Timeval now)
+{
+    if (pageStepActs(control, page))
+        return microsecondsUntil(control.next_step, now);
+    if (control.held)
+        return -1;
+    return pageTimeOutWait(control.last_activity, now);
 }

@@ -28,8 +28,9 @@ struct PageControl {
     bool held;          // a button went down on this page and is still down
     bool repeat_armed;  // the held button may step the field
     int step_sign;      // +1 after a left press, -1 after a middle press
-    int view_choice;    // page 7: the line chosen in this batch of events, 0 none
+    int view_choice;    // page 7: the line the held press chose, until it acts; 0 none
     Timeval last_activity;
+    Timeval next_step;  // when the held field steps next
 };
 
 // The controller state on entry to `page`.
@@ -38,7 +39,8 @@ PageControl pageEntryControl(int page, Timeval now);
 void setPageButtons(int page);
 // A press of `button` that hit entry `hit` of `page`; may close the pages.
 void pagePress(PageControl &control, int page, int button, int hit);
-// A release over entry `hit`: a complete click on a bottom button navigates.
+// A release over entry `hit`: a complete click on a bottom button navigates;
+// a choice on page 7 that has not acted yet is dropped.
 void pageRelease(PageControl &control, int hit, Timeval now);
 // The neighbouring pages, wrapping round 1..7; a request to close (0) stays.
 int nextPage(int page);
@@ -47,6 +49,10 @@ int previousPage(int page);
 bool pageTimedOut(Timeval last, Timeval now);
 // Microseconds from `now` until pageTimedOut holds, at most the 6 seconds.
 int64_t pageTimeOutWait(Timeval last, Timeval now);
-// True when the idle pass will step the held field (an auto-repeat step or
-// page 7's choice); otherwise the page waits for an event.
+// True when the held field has a step to take (an auto-repeat step or page
+// 7's choice); otherwise the page waits for an event.
 bool pageStepActs(const PageControl &control, int page);
+// Microseconds the page loop may wait from `now` for an event: until the
+// next step of the held field, for ever while a press with nothing to step
+// is held, else until the time-out.
+int64_t pageWait(const PageControl &control, int page, Timeval now);

@@ -149,12 +149,16 @@ TEST_F(Controller, ARightPressDisarmsAndALeftPressRearms)
     EXPECT_EQ(control.step_sign, 1);
 }
 
-TEST_F(Controller, ViewChoiceKeepsItsValueOnAPressOffTheLines)
+TEST_F(Controller, ViewChoiceKeepsItsValueOnAPressOffTheLinesAndGoesWithTheRelease)
 {
     PageControl control = pageEntryControl(page_view, {0, 0});
     pagePress(control, page_view, 1, 2);
     pagePress(control, page_view, 1, -1);
     EXPECT_EQ(control.view_choice, 2);
+    // Released before it acted: a later press off the lines chooses nothing.
+    pageRelease(control, -1, {0, 0});
+    pagePress(control, page_view, 1, -1);
+    EXPECT_EQ(control.view_choice, 0);
 }
 
 TEST_F(Controller, ACompleteClickOnABottomButtonNavigates)
@@ -306,6 +310,11 @@ TEST(PageIdlePass, StepsOnlyWhereAHeldFieldHasAStep)
         control.repeat_armed = c.armed;
         control.view_choice = c.view_choice;
         EXPECT_EQ(pageStepActs(control, c.page), c.acts) << "page " << c.page << ", field " << c.pressed;
+        // The page's loop waits for the step when there is one, for ever
+        // while a press with nothing to step is held, else for the time-out.
+        control.next_step = {5, 0};
+        EXPECT_EQ(pageWait(control, c.page, {4, 999000}), c.acts ? 1000 : c.held ? -1 : 1001000)
+            << "page " << c.page << ", field " << c.pressed;
     }
 }
 
