@@ -72,6 +72,54 @@ void pickRandomView()
     app.view_long = (r2 % 30001) / 30000.0 * 360 - 180;
 }
 
+// True when the displayed time t is a minute or more past the bodies' last
+// update (formed without overflowing for far-apart times).
+bool bodiesDue(int64_t t)
+{
+    bool within_minute = t < app.bodies_time
+        || static_cast<uint64_t>(t) - static_cast<uint64_t>(app.bodies_time) < 60;
+    return !within_minute;
+}
+
+// The beat of timed refreshes: the delay and a microsecond, at least a turn.
+Timeval refreshBeat()
+{
+    Timeval beat = timevalAdd(app.delay_tv, {0, 1});
+    if (timevalSub(beat, {0, TURN_PAUSE_US}).sec < 0)
+        beat = {0, TURN_PAUSE_US};
+    return beat;
+}
+
+Timeval beatsAfter(Timeval start, Timeval beat, int64_t beats)
+{
+    int64_t usec = beat.usec * beats;
+    return timevalAdd(start, {beat.sec * beats + usec / MICROS, usec % MICROS});
+}
+
+// How many beats after the last refresh the bodies move next; 0 when that
+// is too far to say (the refreshes then go on at every beat).
+int64_t beatsToBodies()
+{
+    constexpr int64_t max_beats = int64_t{1} << 40;
+    Timeval beat = refreshBeat();
+    double beat_seconds = static_cast<double>(beat.sec) + static_cast<double>(beat.usec) / MICROS;
+    double ahead = (static_cast<double>(app.bodies_time) + 60
+                    - static_cast<double>(displayedTime(app.last_refresh).sec)) / app.accel;
+    double estimate = std::ceil(ahead / beat_seconds);
+    if (!(estimate < static_cast<double>(max_beats)))
+        return 0;
+    int64_t k = estimate < 1 ? 1 : static_cast<int64_t>(estimate);
+    // The estimate is within a beat or two; the displayed time decides.
+    for (int tries = 0; tries < 8; tries++) {
+        bool due = bodiesDue(displayedTime(beatsAfter(app.last_refresh, beat, k)).sec);
+        bool due_before = k > 1 && bodiesDue(displayedTime(beatsAfter(app.last_refresh, beat, k - 1)).sec);
+        if (due && !due_before)
+            return k;
+        k += due ? -1 : 1;
+    }
+    return 0;
+}
+
 void placeView()
 {
     if (app.view_mode == VIEW_RANDOM)
@@ -144,6 +192,41 @@ bool refreshDue(Timeval now)
     return refreshWait(now) == 0;
 }
 
+bool onlyTheBodiesMove()
+{
+    return app.view_mode != VIEW_RANDOM && app.dlat == 0 && app.dlong == 0;
+}
+
+int64_t pictureRefreshWait(Timeval now)
+{
+    // A clock set back goes to refreshWait, which refreshes at once.
+    if (!onlyTheBodiesMove() || timevalSub(now, app.last_refresh).sec < 0)
+        return refreshWait(now);
+    int64_t beats = beatsToBodies();
+    if (beats == 0)
+        return refreshWait(now);
+    return microsecondsUntil(beatsAfter(app.last_refresh, refreshBeat(), beats), now);
+}
+
+void catchUpClock(Timeval now)
+{
+    if (!onlyTheBodiesMove() || timevalSub(now, app.last_refresh).sec < 0)
+        return;
+    Timeval beat = refreshBeat();
+    Timeval since = timevalSub(now, app.last_refresh);
+    double beats = std::floor((static_cast<double>(since.sec) * MICROS + static_cast<double>(since.usec))
+                              / (static_cast<double>(beat.sec) * MICROS + static_cast<double>(beat.usec)));
+    if (!(beats >= 1 && beats < 1e12))
+        return;
+    Timeval last = beatsAfter(app.last_refresh, beat, static_cast<int64_t>(beats));
+    // A beat the rounding put after now is one that has not come yet.
+    if (timevalSub(now, last).sec < 0)
+        last = beatsAfter(app.last_refresh, beat, static_cast<int64_t>(beats) - 1);
+    app.last_refresh = last;
+    app.virtual_now = displayedTime(last);
+    app.next_refresh = timevalAdd(last, app.delay_tv);
+}
+
 void refreshGlobe(int dragging)
 {
     Timeval now = currentTime();
@@ -193,10 +276,7 @@ void drawFirstPicture()
 void updateBodies(int force)
 {
     int64_t t = app.virtual_now.sec;
-    // t - bodies_time < 60, without overflowing for far-apart times.
-    bool within_minute = t < app.bodies_time
-        || static_cast<uint64_t>(t) - static_cast<uint64_t>(app.bodies_time) < 60;
-    if (force == 0 && within_minute)
+    if (force == 0 && !bodiesDue(t))
         return;
     app.bodies_time = t;
 

@@ -23,6 +23,22 @@ int64_t refreshWait(Timeval now);
 // True when refreshWait(now) is 0.
 bool refreshDue(Timeval now);
 
+// True when a timed refresh can change nothing but the Sun and the Moon,
+// which move once a displayed minute: no drift and no random view.
+bool onlyTheBodiesMove();
+
+// Microseconds from `now` until the next timed refresh that can change the
+// picture: refreshWait(now) while every refresh may change it; otherwise
+// the refresh, on the same beat of refreshes, at which the displayed time
+// has gone a minute past the bodies' last update. The refreshes in between
+// would change nothing, so the loop need not wake for them.
+int64_t pictureRefreshWait(Timeval now);
+
+// The clock as the refreshes skipped since the last picture would have left
+// it: the displayed time and the time of the last of them (nothing else of
+// theirs shows). For the pages, which read them.
+void catchUpClock(Timeval now);
+
 // Advances the displayed time, moves the view and re-renders when anything changed.
 void refreshGlobe(int dragging);
 

@@ -208,8 +208,10 @@ void runPage(int page, Controls &controls)
 // Shows the pages until the user leaves them; returns with `redraw_needed` set.
 void runScreens(Controls &controls)
 {
-    // Position steps start from what a random view shows.
+    // Position steps start from what a random view shows, and the time page
+    // shows the displayed time of the last refresh, whether it drew or not.
     holdRandomView();
+    catchUpClock(currentTime());
     while (app.current_page != page_closed)
         runPage(app.current_page, controls);
     controls.shown_page = page_closed;
@@ -266,7 +268,7 @@ void showGlobe()
             stepGlobe(controls);
             refresh_requested = true;
         }
-        if (refresh_requested || (!holding && refreshDue(now))) {
+        if (refresh_requested || (!holding && pictureRefreshWait(now) == 0)) {
             refreshGlobe(controls.hold == HOLD_DRAG ? 1 : 0);
             if (app.redraw_needed)
                 showGlobe();
@@ -274,7 +276,7 @@ void showGlobe()
         now = currentTime();
         if (step)
             controls.next_step = timevalAdd(now, {0, TURN_PAUSE_US + GLOBE_STEP_DELAY_US});
-        waitForEvent(holding ? microsecondsUntil(controls.next_step, now) : refreshWait(now));
+        waitForEvent(holding ? microsecondsUntil(controls.next_step, now) : pictureRefreshWait(now));
     }
 }
 

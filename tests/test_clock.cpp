@@ -180,6 +180,96 @@ TEST_F(Clock, TheLoopWaitsUntilTheRefreshIsDueButAtLeastATurn)
     }
 }
 
+Timeval microsecondsAfter(Timeval t, int64_t us)
+{
+    return timevalAdd(t, {us / 1000000, us % 1000000});
+}
+
+// The idle loop wakes only for the refreshes that can change the picture.
+// Each case runs the refreshes of a loop that wakes on every beat and checks
+// that the wait asked for right after each picture ends on the very refresh
+// that draws the next one.
+TEST_F(Clock, TheIdleLoopWakesForTheRefreshThatDrawsTheNextPicture)
+{
+    struct Case {
+        const char *what;
+        Timeval delay;
+        double accel, dlong;
+        int view_mode;
+        int64_t start; // displayed start time
+    };
+    const Case cases[] = {
+        {"the defaults", {1, 0}, 1, 0, VIEW_SUN, MARCH_2024},
+        {"-time 17", {1, 0}, 1, 0, VIEW_SUN, 17},
+        {"-delay 0.3", {0, 300000}, 1, 0, VIEW_SUN, MARCH_2024},
+        {"-delay 0: a beat of one turn", {0, 0}, 1, 0, VIEW_SUN, MARCH_2024},
+        {"-delay 7 -accel 3.7", {7, 0}, 3.7, 0, VIEW_MOVE, MARCH_2024},
+        {"-moon -accel 24", {1, 0}, 24, 0, VIEW_MOON, MARCH_2024},
+        {"-accel 60: every beat draws", {1, 0}, 60, 0, VIEW_SUN, MARCH_2024},
+        {"-delay 86400", {86400, 0}, 1, 0, VIEW_SUN, MARCH_2024},
+        {"a drift draws every beat", {1, 0}, 1, 30, VIEW_MOVE, MARCH_2024},
+        {"random mode draws every beat", {1, 0}, 1, 0, VIEW_RANDOM, MARCH_2024},
+    };
+    for (const Case &c : cases) {
+        restart();
+        app.delay_tv = c.delay;
+        app.accel = c.accel;
+        app.dlong = c.dlong;
+        app.view_mode = c.view_mode;
+        app.virtual_start = {c.start, 0};
+        Timeval t = {MARCH_2024, 123456};
+        refreshAt(t);
+        for (int picture = 0; picture < 3; picture++) {
+            Timeval asked_at = timevalAdd(t, {0, 700});
+            int64_t wait = pictureRefreshWait(asked_at);
+            if (!onlyTheBodiesMove()) {
+                EXPECT_EQ(wait, refreshWait(asked_at)) << c.what;
+            }
+            int beats = 0;
+            do {
+                t = microsecondsAfter(t, refreshWait(t));
+                ASSERT_LT(++beats, 100000) << c.what;
+            } while (!refreshAt(t));
+            Timeval woken = microsecondsAfter(asked_at, wait);
+            EXPECT_TRUE(same(woken, t)) << c.what << ": woken at " << show(woken) << ", drawn at " << show(t)
+                                        << " after " << beats << " beats";
+        }
+        // A clock set back refreshes at once, as it always has.
+        EXPECT_EQ(pictureRefreshWait(timevalSub(t, {0, 1})), 0) << c.what;
+    }
+}
+
+// The pages show the displayed time of the last refresh: when the idle loop
+// skipped refreshes, the clock is brought to where they would have left it.
+TEST_F(Clock, ThePagesSeeTheClockOfTheLastRefreshEvenWhenItWasSkipped)
+{
+    for (Timeval delay : {Timeval{1, 0}, Timeval{0, 300000}, Timeval{0, 0}}) {
+        restart();
+        app.delay_tv = delay;
+        Timeval t = {MARCH_2024, 5000};
+        refreshAt(t);
+        const AppState after_picture = app;
+        Timeval opened = timevalAdd(t, {23, 456789});
+        // Every beat up to the pages' opening.
+        while (timevalSub(opened, microsecondsAfter(t, refreshWait(t))).sec >= 0) {
+            t = microsecondsAfter(t, refreshWait(t));
+            EXPECT_FALSE(refreshAt(t));
+        }
+        const AppState every_beat = app;
+        app = after_picture;
+        catchUpClock(opened);
+        EXPECT_TRUE(same(app.last_refresh, every_beat.last_refresh)) << show(app.last_refresh) << " "
+                                                                     << show(every_beat.last_refresh);
+        EXPECT_TRUE(same(app.virtual_now, every_beat.virtual_now));
+        EXPECT_TRUE(same(app.next_refresh, every_beat.next_refresh));
+        // With a drift every beat was drawn already: nothing to catch up.
+        app.dlong = 1;
+        Timeval kept = app.last_refresh;
+        catchUpClock(timevalAdd(opened, {10, 0}));
+        EXPECT_TRUE(same(app.last_refresh, kept));
+    }
+}
+
 TEST_F(Clock, DisplayedTimeIsTheStartPlusAcceleratedElapsedTime)
 {
     struct Case {

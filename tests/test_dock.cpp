@@ -350,19 +350,23 @@ TEST(DockLoop, MiddleButtonZoomsInAndShiftZoomsOut)
     EXPECT_LT(litPixels(applet.picture()), bigger);
 }
 
-TEST(DockLoop, AnIdleGlobeWakesOnlyForItsRefreshes)
+TEST(DockLoop, AnIdleGlobeWakesOnlyWhenItsPictureCanChange)
 {
-    // The defaults refresh once a second and draw a new picture once a
-    // displayed minute; nothing else needs the applet in between.
-    RunningApplet applet({});
-    ASSERT_NE(applet.windows.main_window, 0u);
-    sleepMs(500);
-    long long before = processCounter(applet.pid, "status", "voluntary_ctxt_switches");
-    sleepMs(3000);
-    long long wakes = processCounter(applet.pid, "status", "voluntary_ctxt_switches") - before;
-    ASSERT_GE(before, 0);
-    // About 3; a loop that polled every 40 ms would wake 75 times.
-    EXPECT_LE(wakes, 12);
+    // With no drift and no random view the picture changes once a displayed
+    // minute, when the Sun moves: from a displayed start on a whole minute,
+    // nothing needs the applet in the first seconds, whatever the delay.
+    for (const char *delay : {"1", "0"}) {
+        RunningApplet applet({"-time", "1710849600", "-delay", delay});
+        ASSERT_NE(applet.windows.main_window, 0u);
+        sleepMs(300);
+        long long before = processCounter(applet.pid, "status", "voluntary_ctxt_switches");
+        sleepMs(3000);
+        long long wakes = processCounter(applet.pid, "status", "voluntary_ctxt_switches") - before;
+        ASSERT_GE(before, 0);
+        // A loop that woke for every refresh would wake 3 times with -delay 1
+        // and 75 with -delay 0.
+        EXPECT_LE(wakes, 1) << "-delay " << delay;
+    }
 }
 
 TEST(DockLoop, DestroyedWindowEndsTheAppletWithStatusZero)

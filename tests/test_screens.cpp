@@ -696,12 +696,17 @@ TEST_F(RunningApplet, WithTheSouthUpALeftPressDecreasesThePosition)
 TEST_F(RunningApplet, TheTimePageShowsTheDisplayedTimeInTheViewsZone)
 {
     start({"-time", "0", "-pos", "0", "0"});
+    // The refreshes of these seconds draw nothing, but the page shows the
+    // time of the last of them.
+    sleepMs(2200);
     openPages();
     goToPage(2);
     Tile shown = tile();
     EXPECT_EQ(readLine(shown, 14), " GMT+LONG.");
     EXPECT_EQ(readLine(shown, 26), " 01/01/70");
-    EXPECT_EQ(readLine(shown, 38).substr(0, 8), " 00:00:0");
+    std::string clock = readLine(shown, 38);
+    EXPECT_EQ(clock.substr(0, 8), " 00:00:0");
+    EXPECT_GE(clock.substr(8, 1), "2") << clock;
     // Holding a button on it changes nothing and keeps it open.
     press(1, upper_line_at);
     sleepMs(200);
