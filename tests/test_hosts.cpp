@@ -3,8 +3,9 @@
 // Wharf, IceWM's dock and JWM's tray, each on its own Xvfb with a private
 // HOME holding that host's minimal configuration (tools/hosts/). In each the
 // host takes the applet's window into one of its own, the tile shows the
-// globe, the pages open and close with a right click, a held left button
-// turns the globe, and nothing else of the applet shows on the screen. A
+// globe, the pages open and close with a right click and show their labels
+// (on IceWM's black dock too), a held left button turns the globe, and
+// nothing else of the applet shows on the screen. A
 // compositor over one of them keeps the corners of the round tiles clear.
 #include <gtest/gtest.h>
 
@@ -51,13 +52,13 @@ const Host hosts[] = {
     {"pekwm", {"pekwm"}, {{"pekwm-config", ".pekwm/config"}}, false, Takes::icon_window},
     {"fvwm2", {"fvwm2"}, {{"fvwm-config", ".fvwm/config"}}, true, Takes::main_window},
     {"fvwm3", {"fvwm3"}, {{"fvwm-config", ".fvwm/config"}}, true, Takes::main_window},
-    // The Wharf swallows the main window and takes the icon window out of it
-    // into the same button.
+    // The Wharf swallows the main window, then takes the icon window out of
+    // it into the same button, above it: the icon window is what shows.
     {"AfterStep",
      {"afterstep"},
      {{"afterstep-autoexec", ".afterstep/autoexec"}, {"afterstep-wharf", ".afterstep/wharf"}},
      true,
-     Takes::main_window},
+     Takes::icon_window},
     {"IceWM", {"icewm"}, {{"icewm-preferences", ".icewm/preferences"}}, false, Takes::icon_window},
     {"JWM", {"jwm"}, {{"jwmrc", ".jwmrc"}}, true, Takes::main_window},
 };
@@ -185,8 +186,30 @@ protected:
     // The position page: its own shape, and inside it mostly its background.
     bool showsPositionPage()
     {
+        return windowShape(display, tile_window) == positionPage().opaque && shareLike(shown(), positionPage()) > 0.6;
+    }
+
+    // The LAT and LONG labels and the page's grey round them, pixel for
+    // pixel, whatever the host's own tile looks like (IceWM's is black).
+    bool showsLabels()
+    {
+        const XpmPicture &page = positionPage();
+        std::vector<unsigned> pixels = shown();
+        struct {
+            int x, y, width, height;
+        } const labels[] = {{3, 2, 22, 10}, {3, 26, 31, 10}};
+        for (const auto &label : labels)
+            for (int y = label.y; y < label.y + label.height; y++)
+                for (int x = label.x; x < label.x + label.width; x++)
+                    if (!page.opaque[y * 64 + x] || pixels[y * 64 + x] != page.at(x, y))
+                        return false;
+        return true;
+    }
+
+    static const XpmPicture &positionPage()
+    {
         static const XpmPicture page = decodeXpm(latlong_screen_xpm);
-        return windowShape(display, tile_window) == page.opaque && shareLike(shown(), page) > 0.6;
+        return page;
     }
 };
 
@@ -218,6 +241,7 @@ TEST_P(InHost, ARightClickOpensThePagesAndAnotherClosesThem)
     EXPECT_FALSE(showsPositionPage());
     click(3, 32, 32);
     ASSERT_TRUE(waitFor([&] { return showsPositionPage(); }, 5)) << "no position page after a right click";
+    EXPECT_TRUE(showsLabels()) << "the page's labels do not show";
     click(3, 38, 18);
     EXPECT_TRUE(waitFor([&] { return windowShape(display, tile_window) == squareShape(); }, 5))
         << "the tile kept the page's shape";
