@@ -144,6 +144,21 @@ bool takenIn(Display *display, Window window, Window main_window)
 }
 
 // Whether `window` lies inside `ancestor`, which clips it.
+// Where the applet's windows are, for a failure message.
+std::string describe(Display *display, const AppletWindows &windows)
+{
+    std::string text;
+    for (Window window : {windows.main_window, windows.icon_window}) {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        Placement p = placementOf(display, window);
+        text += "\n  window " + std::to_string(window) + ": parent " + std::to_string(parentOf(display, window)) +
+                ", map state " + std::to_string(attributes.map_state) + ", at " + std::to_string(p.x) + "," +
+                std::to_string(p.y);
+    }
+    return text;
+}
+
 bool isInside(Display *display, Window window, Window ancestor)
 {
     for (Window up = parentOf(display, window); up; up = parentOf(display, up))
@@ -169,7 +184,7 @@ protected:
         tile_window = GetParam().takes == Takes::icon_window ? windows.icon_window : windows.main_window;
         ASSERT_TRUE(waitFor([&] { return takenIn(display, tile_window, windows.main_window); }, 10))
             << GetParam().name << " did not take the applet's "
-            << (GetParam().takes == Takes::icon_window ? "icon" : "main") << " window";
+            << (GetParam().takes == Takes::icon_window ? "icon" : "main") << " window" << describe(display, windows);
         tile = waitUntilStill(display, tile_window);
     }
 
@@ -287,7 +302,8 @@ TEST_P(UnderCompositor, KeepsTheCornersOfTheTileClear)
     ASSERT_NO_FATAL_FAILURE(startHost(openbox, {{"orvane", std::string("orvane -delay 1000 -bord ") + GetParam()}}));
     AppletWindows windows = waitForApplet(display, "orvane");
     ASSERT_NE(windows.icon_window, 0u);
-    ASSERT_TRUE(waitFor([&] { return takenIn(display, windows.icon_window, windows.main_window); }, 10));
+    ASSERT_TRUE(waitFor([&] { return takenIn(display, windows.icon_window, windows.main_window); }, 10))
+        << "Openbox did not take the icon window" << describe(display, windows);
     Placement tile = waitUntilStill(display, windows.icon_window);
     ASSERT_TRUE(waitFor([&] { return showsGlobe(screenPixels(display, tile.x, tile.y)); }, 5));
 
