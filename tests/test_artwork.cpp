@@ -6,6 +6,7 @@
 #include <X11/xpm.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <map>
 #include <set>
@@ -109,6 +110,18 @@ bool samePixels(const Image &a, int ax, int ay, const Image &b, int bx, int by, 
     return true;
 }
 
+// Relative luminance of a "#RRGGBB" colour, as contrast ratios use it.
+double luminance(const std::string &colour)
+{
+    double sum = 0;
+    const double weights[] = {0.2126, 0.7152, 0.0722};
+    for (int k = 0; k < 3; k++) {
+        double c = std::stoi(colour.substr(1 + 2 * k, 2), nullptr, 16) / 255.0;
+        sum += weights[k] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
 struct Named {
     const char *name;
     const char *const *data;
@@ -131,7 +144,7 @@ TEST(ArtworkImages, HaveTheirSizesAndColourCounts)
     };
     const Case cases[] = {
         {day_map_xpm, 360, 180, 64},        {night_map_xpm, 360, 180, 32},
-        {latlong_screen_xpm, 64, 64, 6},    {text_screen_xpm, 64, 64, 5},
+        {latlong_screen_xpm, 64, 64, 36},   {text_screen_xpm, 64, 64, 35},
         {digit_strip_xpm, 120, 13, 3},      {font_strip_xpm, 434, 10, 3},
         {screen_parts_xpm, 64, 64, 6},
     };
@@ -149,8 +162,17 @@ TEST(ArtworkImages, ScreenAndFontColourTablesAreInOrder)
     const std::vector<std::string> screen = {NONE, BLACK, OLIVE, WHITE, GREY, PALE};
     const std::vector<std::string> text = {NONE, BLACK, WHITE, GREY, PALE};
     const std::vector<std::string> glyphs = {NONE, BLACK, OLIVE};
-    EXPECT_EQ(parse(latlong_screen_xpm).colours, screen);
-    EXPECT_EQ(parse(text_screen_xpm).colours, text);
+    // The pages: those colours, then the greys of the tile's gradient.
+    const std::pair<const char *const *, std::vector<std::string>> pages[] = {{latlong_screen_xpm, screen},
+                                                                              {text_screen_xpm, text}};
+    for (const auto &[data, first] : pages) {
+        std::vector<std::string> colours = parse(data).colours;
+        ASSERT_GE(colours.size(), first.size());
+        EXPECT_EQ(std::vector<std::string>(colours.begin(), colours.begin() + first.size()), first);
+        for (size_t i = first.size() + 1; i < colours.size(); i++) {
+            EXPECT_LT(luminance(colours[i]), luminance(colours[i - 1])) << "the greys go from light to dark";
+        }
+    }
     EXPECT_EQ(parse(screen_parts_xpm).colours, screen);
     EXPECT_EQ(parse(digit_strip_xpm).colours, glyphs);
     EXPECT_EQ(parse(font_strip_xpm).colours, glyphs);
@@ -366,9 +388,7 @@ TEST(ArtworkScreens, LatlongScreenHasItsLabelsFieldsAndButtons)
     expectField(img, {2, 12, 60, 13}, 37, 13, "latitude field");
     expectField(img, {2, 36, 60, 13}, 37, 37, "longitude field");
     expectButtonRow(img, 2, 52, false, "latlong_screen");
-    expectOnlyRegions(img, {{4, 3, 20, 8}, {4, 27, 29, 8}, {2, 12, 60, 13}, {2, 36, 60, 13},
-                            {2, 52, 60, 9}},
-                      "latlong_screen");
+    expectOnlyRegions(img, {{2, 2, 60, 60}}, "latlong_screen");
     // The labels are letters, not blocks.
     EXPECT_LT(count(img, {4, 3, 20, 8}, BLACK), 20 * 8 * 3 / 4);
 }
@@ -376,15 +396,49 @@ TEST(ArtworkScreens, LatlongScreenHasItsLabelsFieldsAndButtons)
 TEST(ArtworkScreens, TextScreenHasFourBarsAndTheSameButtonBar)
 {
     Image img = parse(text_screen_xpm), latlong = parse(latlong_screen_xpm);
-    std::vector<Rect> regions;
     for (int y : {2, 14, 26, 38}) {
         Rect bar = {2, y, 60, 10};
         EXPECT_EQ(count(img, bar, BLACK), 600) << "bar at row " << y;
-        regions.push_back(bar);
     }
-    regions.push_back({2, 52, 60, 9});
-    expectOnlyRegions(img, regions, "text_screen");
+    expectOnlyRegions(img, {{2, 2, 60, 60}}, "text_screen");
     EXPECT_TRUE(samePixels(img, 2, 52, latlong, 2, 52, 60, 9));
+}
+
+// A page covers its whole square, so that no dock shows through between
+// its pieces: the labels and the gaps between the text bars lie on the
+// tile's grey, which black letters stand out from on any dock, black and
+// white alike (contrast against black: 4.5 or more round the letters, as
+// for text, 3 or more in the gaps, as for the edges of shapes).
+TEST(ArtworkScreens, PagesKeepTheirLabelsAndGapsOnTheirOwnGrey)
+{
+    auto contrastWithBlack = [](const std::string &colour) { return (luminance(colour) + 0.05) / 0.05; };
+    struct Around {
+        Rect area;
+        double contrast;
+    };
+    struct Case {
+        const char *name;
+        const char *const *data;
+        std::vector<Around> around;
+    };
+    const Case cases[] = {
+        {"latlong_screen", latlong_screen_xpm, {{{3, 2, 22, 10}, 4.5}, {{3, 26, 31, 10}, 4.5}}},
+        {"text_screen",
+         text_screen_xpm,
+         {{{2, 12, 60, 2}, 3}, {{2, 24, 60, 2}, 3}, {{2, 36, 60, 2}, 3}, {{2, 48, 60, 4}, 3}}},
+    };
+    for (const Case &c : cases)
+        for (const Around &a : c.around) {
+            Image img = parse(c.data);
+            for (int y = a.area.y; y < a.area.y + a.area.h; y++)
+                for (int x = a.area.x; x < a.area.x + a.area.w; x++) {
+                    const std::string &colour = img.at(x, y);
+                    ASSERT_NE(colour, NONE) << c.name << " at " << x << "," << y;
+                    if (colour != BLACK) {
+                        EXPECT_GE(contrastWithBlack(colour), a.contrast) << c.name << " at " << x << "," << y;
+                    }
+                }
+        }
 }
 
 TEST(ArtworkScreens, ScreenPartsHoldFieldButtonsAndFramedBar)

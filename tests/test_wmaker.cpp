@@ -78,18 +78,6 @@ std::vector<int> appletsStartedBy(int parent)
     return applets;
 }
 
-// The share of the pixels inside an XPM image's shape that show its colour.
-double shareLike(const std::vector<unsigned> &pixels, const XpmPicture &picture)
-{
-    int inside = 0, same = 0;
-    for (int i = 0; i < 64 * 64 && i < static_cast<int>(pixels.size()); i++)
-        if (picture.opaque[i]) {
-            inside++;
-            same += pixels[i] == picture.rgb[i];
-        }
-    return inside ? static_cast<double>(same) / inside : 0;
-}
-
 } // namespace
 
 TEST(WindowMaker, DocksTheIconWindowAndShowsTheGlobe)

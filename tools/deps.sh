@@ -6,6 +6,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config
   libwraster-dev libtiff-dev libxpm-dev libxext-dev libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-apps wmaker fluxbox blackbox imagemagick
+  openbox pekwm fvwm fvwm3 afterstep icewm jwm picom
   clang libclang-rt-14-dev"
 missing=""
 for p in $PACKAGES; do

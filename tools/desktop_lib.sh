@@ -110,3 +110,132 @@ corner_shot() {
   convert "$1.tmp.png" -filter point -resize 200% "$1"
   rm -f "$1.tmp.png"
 }
+
+# edge_shot OUT_PNG WINDOW: a 224 x 160 piece of the screen's right edge,
+# the window in the middle of it as far as the screen allows.
+edge_shot() {
+  set -- "$1" $(geometry "$2")
+  width=$(xwininfo -root | sed -n 's/.*Width: *//p')
+  height=$(xwininfo -root | sed -n 's/.*Height: *//p')
+  top=$(($3 + $5 / 2 - 80))
+  [ "$top" -lt 0 ] && top=0
+  [ "$top" -gt $((height - 160)) ] && top=$((height - 160))
+  corner_shot "$1" $((width - 224)) "$top" 224 160
+}
+
+# tile_shot OUT_PNG WINDOW SIZE: a SIZE x SIZE piece of the screen with the
+# window in the middle as far as the screen allows, twice enlarged.
+tile_shot() {
+  set -- "$1" "$3" $(geometry "$2")
+  width=$(xwininfo -root | sed -n 's/.*Width: *//p')
+  height=$(xwininfo -root | sed -n 's/.*Height: *//p')
+  left=$(($3 + $5 / 2 - $2 / 2))
+  top=$(($4 + $6 / 2 - $2 / 2))
+  [ "$left" -gt $((width - $2)) ] && left=$((width - $2))
+  [ "$top" -gt $((height - $2)) ] && top=$((height - $2))
+  [ "$left" -lt 0 ] && left=0
+  [ "$top" -lt 0 ] && top=0
+  corner_shot "$1" "$left" "$top" "$2" "$2"
+}
+
+# start_wmaker_dock WORK_DIR BINARY COMMAND: Window Maker with a private HOME
+# (WORK_DIR/home) whose Dock keeps COMMAND in its second tile and starts it
+# at login; waits until the applet is docked. Sets ICON (the icon window)
+# and APPLET (its pid), and adds Window Maker's processes and the applet's
+# to STOP_PIDS.
+start_wmaker_dock() {
+  mkdir -p "$1/home/GNUstep/Defaults"
+  # Window Maker starts the Command through PATH, and the applet names its
+  # window after the name it was started by: plain "orvane" gives the
+  # WM_CLASS "orvane.orvane" that the Dock's Name matches.
+  sed "s|@COMMAND@|$3|" "$(dirname "$0")/WMState.in" >"$1/home/GNUstep/Defaults/WMState"
+  HOME="$1/home" PATH="$(dirname "$2"):$PATH" wmaker >"$1/wmaker.log" 2>&1 &
+  _wm=$!
+  STOP_PIDS="$_wm $STOP_PIDS"
+  wait_for_wm || { echo "Window Maker did not start" >&2; cat "$1/wmaker.log" >&2; return 1; }
+  # Debian's wmaker script execs Window Maker, which runs itself once more
+  # as its own child with --for-real: that process manages the screen and
+  # starts the Dock's applications.
+  _real=""
+  for child in $(ps -o pid= --ppid "$_wm"); do
+    case "$(tr '\0' ' ' <"/proc/$child/cmdline" 2>/dev/null)" in *--for-real*) _real=$child ;; esac
+  done
+  STOP_PIDS="$_real $STOP_PIDS"
+  ICON=$(wait_for_docked_icon) || { echo "Window Maker did not dock the applet" >&2; return 1; }
+  APPLET=$(children_running "$_real" "$2")
+  [ -n "$APPLET" ] || { echo "the docked applet is not Window Maker's child" >&2; return 1; }
+  STOP_PIDS="$APPLET $STOP_PIDS"
+}
+
+# start_host HOST WORK_DIR BINARY COMMAND: one of the other dock-applet hosts
+# (openbox, pekwm, fvwm2, fvwm3, afterstep, icewm, jwm) with a private HOME
+# (WORK_DIR/home) holding its configuration from tools/hosts/, and COMMAND
+# in it: started by the host where its configuration names it, else as a
+# start-up file would. Waits until the host shows the applet; sets TILE (the
+# applet's window that shows) and adds the host to STOP_PIDS. The applets a
+# host started are stopped by stop_home_processes.
+start_host() {
+  _hosts="$(dirname "$0")/hosts"
+  _starts=1
+  case $1 in
+  openbox) _files="openbox-rc.xml:.config/openbox/rc.xml" _starts=0 ;;
+  pekwm) _files="pekwm-config:.pekwm/config" _starts=0 ;;
+  fvwm2 | fvwm3) _files="fvwm-config:.fvwm/config" ;;
+  afterstep) _files="afterstep-autoexec:.afterstep/autoexec afterstep-wharf:.afterstep/wharf" ;;
+  icewm) _files="icewm-preferences:.icewm/preferences" _starts=0 ;;
+  jwm) _files="jwmrc:.jwmrc" ;;
+  *) echo "unknown host $1" >&2; return 1 ;;
+  esac
+  mkdir -p "$2/home/.afterstep/non-configurable" "$2/home/tmp"
+  for _file in $_files; do
+    _target="$2/home/${_file#*:}"
+    mkdir -p "$(dirname "$_target")"
+    sed -e "s|@NAME@|orvane|g" -e "s|@COMMAND@|$4|g" "$_hosts/${_file%%:*}" >"$_target"
+  done
+  _env="HOME=$2/home PATH=$(dirname "$3"):$PATH TMPDIR=$2/home/tmp"
+  env -u XDG_CONFIG_HOME -u XDG_DATA_HOME $_env "$1" >"$2/host.log" 2>&1 &
+  STOP_PIDS="$! $STOP_PIDS"
+  wait_for_wm || { echo "$1 did not start" >&2; cat "$2/host.log" >&2; return 1; }
+  if [ "$_starts" = 0 ]; then
+    env $_env $4 >/dev/null 2>&1 &
+    STOP_PIDS="$! $STOP_PIDS"
+  fi
+  TILE=$(wait_for_tile) || { echo "$1 did not take the applet" >&2; return 1; }
+}
+
+# wait_for_tile: waits until a host shows the applet: its icon window taken
+# out of the main window, or else its main window taken into a window of
+# the host's, viewable; then until it stops moving; prints its id, or fails.
+wait_for_tile() {
+  root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+  tile=""
+  for _ in $(seq 150); do
+    main=$(xdotool search --classname orvane 2>/dev/null | head -n1 || true)
+    if [ -n "$main" ]; then
+      icon=$(xprop -id "$main" WM_HINTS 2>/dev/null | sed -n 's/.*window id # to use for icon: *\(0x[0-9a-f]*\).*/\1/p')
+      for w in $icon $main; do
+        parent=$(xwininfo -children -id "$w" 2>/dev/null | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+        if [ -n "$parent" ] && [ "$parent" != "$root" ] && [ "$((parent))" != "$((main))" ] &&
+          xwininfo -id "$w" 2>/dev/null | grep -q IsViewable; then
+          tile=$w
+          break 2
+        fi
+      done
+    fi
+    sleep 0.1
+  done
+  [ -n "$tile" ] || return 1
+  sleep 0.5
+  echo "$tile"
+}
+
+# stop_home_processes HOME: every process that runs with this HOME (what a
+# host started and left behind), by its pid.
+stop_home_processes() {
+  for env_file in /proc/[0-9]*/environ; do
+    pid=${env_file#/proc/}
+    pid=${pid%/environ}
+    { tr '\0' '\n' <"$env_file"; } 2>/dev/null | grep -qx "HOME=$1" && stop_pid "$pid"
+  done
+  return 0
+}

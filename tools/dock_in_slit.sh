@@ -37,11 +37,5 @@ sleep 0.5
 # A 224 x 160 piece of the right edge, the slit in the middle as far as
 # the screen allows.
 SLIT=$(xwininfo -children -id "$ICON" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
-set -- $(geometry "$SLIT")
-WIDTH=$(xwininfo -root | sed -n 's/.*Width: *//p')
-HEIGHT=$(xwininfo -root | sed -n 's/.*Height: *//p')
-TOP=$(($2 + $4 / 2 - 80))
-[ "$TOP" -lt 0 ] && TOP=0
-[ "$TOP" -gt $((HEIGHT - 160)) ] && TOP=$((HEIGHT - 160))
-corner_shot "$OUT" $((WIDTH - 224)) "$TOP" 224 160
+edge_shot "$OUT" "$SLIT"
 echo "$WM_PROGRAM took the applet into its slit: $OUT"

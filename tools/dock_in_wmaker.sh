@@ -23,37 +23,14 @@ trap 'exit 1' INT TERM
 
 start_xvfb "$WORK" 640x480x24
 
-# Window Maker starts the Command through PATH, and the applet names its
-# window after the name it was started by: plain "orvane" gives the
-# WM_CLASS "orvane.orvane" that the Dock's Name matches.
 COMMAND=orvane
 for arg in "$@"; do COMMAND="$COMMAND $arg"; done
-mkdir -p "$WORK/home/GNUstep/Defaults"
-# The user's Dock: its own tile, then the applet, started at login.
-sed "s|@COMMAND@|$COMMAND|" "$(dirname "$0")/WMState.in" >"$WORK/home/GNUstep/Defaults/WMState"
-
-HOME="$WORK/home" PATH="$(dirname "$BIN"):$PATH" wmaker >"$WORK/wmaker.log" 2>&1 &
-WM=$!
-STOP_PIDS="$WM $STOP_PIDS"
-wait_for_wm || { echo "Window Maker did not start" >&2; cat "$WORK/wmaker.log" >&2; exit 1; }
-# Debian's wmaker script execs Window Maker, which runs itself once more as
-# its own child with --for-real: that process manages the screen and starts
-# the Dock's applications.
-REAL=""
-for child in $(ps -o pid= --ppid "$WM"); do
-  case "$(tr '\0' ' ' <"/proc/$child/cmdline" 2>/dev/null)" in *--for-real*) REAL=$child ;; esac
-done
-STOP_PIDS="$REAL $STOP_PIDS"
-
-ICON=$(wait_for_docked_icon) || { echo "Window Maker did not dock the applet" >&2; exit 1; }
-APPLET=$(children_running "$REAL" "$BIN")
-[ -n "$APPLET" ] || { echo "the docked applet is not Window Maker's child" >&2; exit 1; }
-STOP_PIDS="$APPLET $STOP_PIDS"
+start_wmaker_dock "$WORK" "$BIN" "$COMMAND" || exit 1
 sleep 0.5
 WIDTH=$(xwininfo -root | sed -n 's/.*Width: *//p')
 corner_shot "$OUT" $((WIDTH - 224)) 0 224 160
 echo "Window Maker started the applet (pid $APPLET) from its Dock; the screen's corner: $OUT"
 if [ "$KEEP" = 1 ]; then
   echo "the applet is docked in Window Maker on $DISPLAY; Ctrl-C stops it"
-  wait "$WM" || true
+  wait "$_wm" || true
 fi

@@ -5,6 +5,13 @@ screens and the sheet of pieces they copy from.
   latlong_screen  64 x 64: the words LAT and LONG, the two black digit
                   fields with their degree rings, the button bar.
   text_screen     64 x 64: four black text bars and the button bar.
+
+Both pages fill the square from (2, 2) to (61, 61) whole: where no piece
+is, they show Window Maker's default tile (its diagonal gradient from
+#A6A6B6 to #515561, as libwraster draws it, in steps too small to see), so
+that in Window Maker's Dock a page looks as if the tile showed through,
+and on any other dock, black or white, the labels keep that grey under
+them. The two pixels round the edge stay None: the tile's bevel.
   screen_parts    64 x 64: a black field with a degree ring (the eraser is
                   cut from it), the three buttons raised and pressed, and
                   the framed button bar.
@@ -40,9 +47,46 @@ BAR = ['#######'] * 3
 
 BUTTON_W, BUTTON_H = 20, 9
 
+# Window Maker's default tile (IconBack = (dgradient, "rgb:a6/a6/b6",
+# "rgb:51/55/61")), the area a page covers, and how many gradient steps
+# share one colour: every fourth step is at most 1.4 levels away from the
+# tile's own colour, and the tables stay small for 8-bit screens.
+TILE_FROM, TILE_TO = (0xA6, 0xA6, 0xB6), (0x51, 0x55, 0x61)
+PAGE_X, PAGE_Y, PAGE_W, PAGE_H = 2, 2, 60, 60
+GRADIENT_STEP = 4
+
 
 def canvas():
     return np.full((64, 64), NONE, dtype=object)
+
+
+def tile_colour(k, size=64):
+    """Step k of libwraster's diagonal gradient over a size x size tile: a
+    horizontal gradient 2 * size - 1 wide in 16.16 fixed point, of which
+    row y shows steps y to y + size - 1."""
+    width = 2 * size - 1
+    rgb = []
+    for c0, c1 in zip(TILE_FROM, TILE_TO):
+        step = int((c1 - c0) * 65536 / width)  # C's division truncates
+        rgb.append(((c0 << 16) + step * k) >> 16)
+    return lib.colour_name(rgb)
+
+
+def page_canvas():
+    """A page's ground: the tile's gradient over the page's square."""
+    img = canvas()
+    for y in range(PAGE_Y, PAGE_Y + PAGE_H):
+        for x in range(PAGE_X, PAGE_X + PAGE_W):
+            k = x + y
+            img[y, x] = tile_colour(k - k % GRADIENT_STEP + GRADIENT_STEP // 2)
+    return img
+
+
+def gradient_colours():
+    """The gradient's colours a page uses, lightest first."""
+    first, last = PAGE_X + PAGE_Y, PAGE_X + PAGE_W - 1 + PAGE_Y + PAGE_H - 1
+    steps = range(first - first % GRADIENT_STEP, last + 1, GRADIENT_STEP)
+    return list(dict.fromkeys(tile_colour(k + GRADIENT_STEP // 2) for k in steps))
 
 
 def paint(img, x, y, pattern, colour):
@@ -95,7 +139,7 @@ def button_row(img, x, y, pressed=False):
 
 
 def latlong_screen():
-    img = canvas()
+    img = page_canvas()
     word(img, 4, 3, 'LAT')
     fill(img, 2, 12, 60, 13, BLACK)
     paint(img, 37, 13, RING, OLIVE)
@@ -107,7 +151,7 @@ def latlong_screen():
 
 
 def text_screen():
-    img = canvas()
+    img = page_canvas()
     for y in (2, 14, 26, 38):
         fill(img, 2, y, 60, 10, BLACK)
     button_row(img, 2, 52)
@@ -141,10 +185,12 @@ def main():
     args = parser.parse_args()
     assert sum(len(LETTERS[c][0]) + 1 for c in 'LAT') - 1 == 20
     assert sum(len(LETTERS[c][0]) + 1 for c in 'LONG') - 1 == 29
+    latlong_colours = LATLONG_COLOURS + gradient_colours()
+    text_colours = TEXT_COLOURS + gradient_colours()
     lib.write_cpp(args.out, 'make_screens.py', [
         'Backgrounds of the parameter screens and the pieces they copy.',
-    ], [('latlong_screen_xpm', 64, 64, LATLONG_COLOURS, indices(latlong_screen(), LATLONG_COLOURS)),
-        ('text_screen_xpm', 64, 64, TEXT_COLOURS, indices(text_screen(), TEXT_COLOURS)),
+    ], [('latlong_screen_xpm', 64, 64, latlong_colours, indices(latlong_screen(), latlong_colours)),
+        ('text_screen_xpm', 64, 64, text_colours, indices(text_screen(), text_colours)),
         ('screen_parts_xpm', 64, 64, LATLONG_COLOURS, indices(screen_parts(), LATLONG_COLOURS))])
     print('wrote %s' % args.out)
 

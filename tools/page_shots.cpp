@@ -2,7 +2,11 @@
 // pages in turn and the globe again after closing, each as a PPM enlarged
 // four times, with the pixels outside the window's shape in grey.
 //
-//   page_shots OUTDIR        (on $DISPLAY, with the applet already running)
+//   page_shots [--screen] OUTDIR   (on $DISPLAY, with the applet already running)
+//
+// With --screen each picture is what the screen shows where the applet's
+// tile is (its icon window once a dock has taken it, else its main window):
+// the page over whatever the dock or the root window shows round it.
 //
 // The clicks are sent as synthetic events to the applet's window.
 #include <X11/Xlib.h>
@@ -66,15 +70,41 @@ void click(Display *display, Window window, unsigned button, int x, int y)
     usleep(300000);
 }
 
-bool shoot(Display *display, Window window, const std::string &path)
+// The applet's window that shows: the icon window once a dock has mapped it,
+// else the main window.
+Window shownWindow(Display *display, Window main_window)
+{
+    Window shown = main_window;
+    XWMHints *hints = XGetWMHints(display, main_window);
+    if (hints) {
+        XWindowAttributes attributes;
+        if ((hints->flags & IconWindowHint) && XGetWindowAttributes(display, hints->icon_window, &attributes) &&
+            attributes.map_state == IsViewable)
+            shown = hints->icon_window;
+        XFree(hints);
+    }
+    return shown;
+}
+
+bool shoot(Display *display, Window window, const std::string &path, bool from_screen)
 {
     XSync(display, False);
-    XImage *image = XGetImage(display, window, 0, 0, 64, 64, AllPlanes, ZPixmap);
+    XImage *image = nullptr;
+    std::vector<bool> inside(64 * 64, from_screen);
+    if (from_screen) {
+        int x, y;
+        Window child;
+        XTranslateCoordinates(display, shownWindow(display, window), DefaultRootWindow(display), 0, 0, &x, &y,
+                              &child);
+        image = XGetImage(display, DefaultRootWindow(display), x, y, 64, 64, AllPlanes, ZPixmap);
+    } else {
+        image = XGetImage(display, window, 0, 0, 64, 64, AllPlanes, ZPixmap);
+    }
     if (!image)
         return false;
-    std::vector<bool> inside(64 * 64, false);
     int count = 0, ordering = 0;
-    XRectangle *rects = XShapeGetRectangles(display, window, ShapeBounding, &count, &ordering);
+    XRectangle *rects =
+        from_screen ? nullptr : XShapeGetRectangles(display, window, ShapeBounding, &count, &ordering);
     for (int i = 0; i < count; i++)
         for (int y = rects[i].y; y < rects[i].y + rects[i].height && y < 64; y++)
             for (int x = rects[i].x; x < rects[i].x + rects[i].width && x < 64; x++)
@@ -119,11 +149,12 @@ bool shoot(Display *display, Window window, const std::string &path)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+    bool from_screen = argc == 3 && std::string(argv[1]) == "--screen";
+    if (argc != 2 && !from_screen) {
+        fprintf(stderr, "usage: %s [--screen] OUTDIR\n", argv[0]);
         return 2;
     }
-    std::string dir = argv[1];
+    std::string dir = argv[argc - 1];
     Display *display = XOpenDisplay(nullptr);
     if (!display) {
         fprintf(stderr, "%s: no display\n", argv[0]);
@@ -142,22 +173,22 @@ int main(int argc, char **argv)
     usleep(1000000);
     const char *names[] = {"", "page1-position", "page2-time", "page3-delay-zoom", "page4-light-dawn",
                            "page5-accel-night", "page6-drift", "page7-view"};
-    bool ok = shoot(display, window, dir + "/globe.ppm");
+    bool ok = shoot(display, window, dir + "/globe.ppm", from_screen);
     click(display, window, 3, 32, 32);
     for (int page = 1; page <= 7; page++) {
-        ok = shoot(display, window, dir + "/" + names[page] + ".ppm") && ok;
+        ok = shoot(display, window, dir + "/" + names[page] + ".ppm", from_screen) && ok;
         if (page < 7)
             click(display, window, 1, 30, 56);
     }
     // The next button held down, then the close button.
     sendButton(display, window, ButtonPress, 1, 30, 56);
     usleep(200000);
-    ok = shoot(display, window, dir + "/page7-next-pressed.ppm") && ok;
+    ok = shoot(display, window, dir + "/page7-next-pressed.ppm", from_screen) && ok;
     sendButton(display, window, ButtonRelease, 1, 150, 150);
     usleep(200000);
     click(display, window, 1, 50, 56);
     usleep(500000);
-    ok = shoot(display, window, dir + "/globe-after.ppm") && ok;
+    ok = shoot(display, window, dir + "/globe-after.ppm", from_screen) && ok;
     XCloseDisplay(display);
     return ok ? 0 : 1;
 }

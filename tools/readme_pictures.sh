@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes every picture the README shows, from the real applet under Xvfb:
-# the applet in Window Maker's Dock and in Fluxbox's slit, the globe at a few
+# the applet in Window Maker's Dock, in Fluxbox's slit and in the other
+# hosts, the pages on three backgrounds, the globe at a few
 # settings, with NASA's maps from Debian's xplanet-images (installed here if
 # missing), and the pages.
 #   tools/readme_pictures.sh [BUILD]
@@ -12,6 +13,7 @@ mkdir -p "$OUT"
 sh tools/dock_in_wmaker.sh "$BUILD" "$OUT/docked.png" -time 1781784000
 sh tools/dock_in_slit.sh fluxbox "$BUILD" "$OUT/fluxbox-slit.png" -time 1781784000
 sh tools/page_screenshots.sh "$BUILD" "$OUT" >/dev/null
+sh tools/pages_on_backgrounds.sh "$BUILD" "$OUT/pages-on-backgrounds.png"
 
 TMP=$(mktemp -d)
 trap 'kill $XVFB 2>/dev/null; rm -rf "$TMP"' EXIT INT TERM
@@ -20,6 +22,14 @@ XVFB=$!
 for i in $(seq 50); do [ -s "$TMP/display" ] && break; sleep 0.1; done
 DISPLAY=":$(head -n1 "$TMP/display")"
 export DISPLAY
+
+# The other hosts, left to right as the README lists them.
+for host in openbox pekwm fvwm2 fvwm3 afterstep icewm jwm; do
+  sh tools/dock_in_host.sh "$host" "$BUILD" "$TMP/host-$host.png" -time 1781784000
+done
+convert "$TMP"/host-openbox.png "$TMP"/host-pekwm.png "$TMP"/host-fvwm2.png "$TMP"/host-fvwm3.png \
+  "$TMP"/host-afterstep.png "$TMP"/host-icewm.png "$TMP"/host-jwm.png \
+  -bordercolor '#D8D8D8' -border 4 +append "$OUT/hosts.png"
 
 # name, then the options; all at fixed times so the pictures stay the same.
 shot() {

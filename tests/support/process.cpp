@@ -277,6 +277,34 @@ bool stopProcess(int pid, int signal, double seconds)
     return false;
 }
 
+std::vector<int> processesWithEnvironment(const std::string &entry)
+{
+    std::vector<int> found;
+    DIR *proc = opendir("/proc");
+    if (!proc)
+        return found;
+    while (dirent *item = readdir(proc)) {
+        char *end;
+        long pid = strtol(item->d_name, &end, 10);
+        if (*end != '\0' || pid <= 0 || !processRunning(static_cast<int>(pid)))
+            continue;
+        // NUL-separated NAME=value entries.
+        std::string environment = readFile("/proc/" + std::to_string(pid) + "/environ");
+        for (size_t start = 0; start < environment.size();) {
+            size_t stop = environment.find('\0', start);
+            if (stop == std::string::npos)
+                stop = environment.size();
+            if (environment.compare(start, stop - start, entry) == 0) {
+                found.push_back(static_cast<int>(pid));
+                break;
+            }
+            start = stop + 1;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
 std::string readFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -53,5 +53,10 @@ std::vector<std::string> processArguments(int pid);
 // it if it is still there. True if it went on the signal alone.
 bool stopProcess(int pid, int signal, double seconds = 10);
 
+// The running processes whose environment holds `entry` ("HOME=/tmp/...").
+// A test that gives a window manager a private HOME finds through it every
+// process the window manager started, even those it left to init.
+std::vector<int> processesWithEnvironment(const std::string &entry);
+
 std::string readFile(const std::string &path);
 std::string tempPath(const std::string &stem);

@@ -39,6 +39,17 @@ XpmPicture decodeXpm(const char *const *data)
     return picture;
 }
 
+double shareLike(const std::vector<unsigned> &pixels, const XpmPicture &picture)
+{
+    int inside = 0, same = 0;
+    for (int i = 0; i < 64 * 64 && i < static_cast<int>(pixels.size()); i++)
+        if (picture.opaque[i]) {
+            inside++;
+            same += pixels[i] == picture.rgb[i];
+        }
+    return inside ? static_cast<double>(same) / inside : 0;
+}
+
 std::vector<bool> windowShape(Display *display, Window window)
 {
     std::vector<bool> inside(64 * 64, false);

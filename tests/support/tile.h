@@ -17,6 +17,10 @@ struct XpmPicture {
 
 XpmPicture decodeXpm(const char *const *data);
 
+// The share of the pixels inside an XPM image's shape that show its colour
+// (a 64 x 64 picture, 0xRRGGBB, row by row).
+double shareLike(const std::vector<unsigned> &pixels, const XpmPicture &picture);
+
 // The bounding shape of a window as 64 x 64 flags.
 std::vector<bool> windowShape(Display *display, Window window);
 

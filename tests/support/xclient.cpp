@@ -3,6 +3,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -95,11 +96,13 @@ AppletWindows waitForApplet(Display *display, const std::string &res_class, doub
     return w;
 }
 
-std::vector<unsigned> windowPixels(Display *display, Window window, int width, int height)
+namespace {
+
+std::vector<unsigned> pixelsOf(Display *display, Window window, int x, int y, int width, int height)
 {
     std::vector<unsigned> pixels;
     XSync(display, False);
-    XImage *image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    XImage *image = XGetImage(display, window, x, y, width, height, AllPlanes, ZPixmap);
     if (!image)
         return pixels;
     Visual *visual = DefaultVisual(display, DefaultScreen(display));
@@ -118,6 +121,33 @@ std::vector<unsigned> windowPixels(Display *display, Window window, int width, i
             }
         }
     XDestroyImage(image);
+    return pixels;
+}
+
+} // namespace
+
+std::vector<unsigned> windowPixels(Display *display, Window window, int width, int height)
+{
+    return pixelsOf(display, window, 0, 0, width, height);
+}
+
+std::vector<unsigned> screenPixels(Display *display, int x, int y, int width, int height)
+{
+    // A host may put part of a tile past the screen's edge; only the part on
+    // the screen can be read, and the rest shows nothing (black).
+    int screen_width = DisplayWidth(display, DefaultScreen(display));
+    int screen_height = DisplayHeight(display, DefaultScreen(display));
+    int left = std::max(x, 0), top = std::max(y, 0);
+    int right = std::min(x + width, screen_width), bottom = std::min(y + height, screen_height);
+    std::vector<unsigned> pixels(width * height, 0);
+    if (right <= left || bottom <= top)
+        return pixels;
+    std::vector<unsigned> part = pixelsOf(display, DefaultRootWindow(display), left, top, right - left, bottom - top);
+    if (part.empty())
+        return part;
+    for (int row = top; row < bottom; row++)
+        for (int column = left; column < right; column++)
+            pixels[(row - y) * width + column - x] = part[(row - top) * (right - left) + column - left];
     return pixels;
 }
 

@@ -25,6 +25,8 @@ AppletWindows waitForApplet(Display *display, const std::string &res_class, doub
 
 // Pixels of a window as 0xRRGGBB, row by row (width * height entries).
 std::vector<unsigned> windowPixels(Display *display, Window window, int width = 64, int height = 64);
+// What the screen shows at (x, y), whatever window or compositor put it there.
+std::vector<unsigned> screenPixels(Display *display, int x, int y, int width = 64, int height = 64);
 
 // Lets this connection go on while another client grabs the server (Window
 // Maker does while it moves a tile that was pressed), so that a test can
