@@ -12,6 +12,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -27,41 +28,15 @@
 #include "xclient.h"
 #include "xserver.h"
 
-namespace {
-
-// Which of the applet's two windows a host shows: the icon window, taken out
-// of the main window as Window Maker's Dock does, or the main window itself,
-// swallowed whole.
-enum class Takes { icon_window, main_window };
-
-struct Host {
-    const char *name;             // the test's name for it
-    std::vector<std::string> run; // the host's command line, from PATH
-    std::vector<HostFile> files;  // its configuration, from tools/hosts/
-    bool starts_applet;           // it starts the applets its configuration names
-    Takes takes;
-};
-
-void PrintTo(const Host &host, std::ostream *out)
+// The test names say which host a case runs.
+void PrintTo(const HostSpec &host, std::ostream *out)
 {
     *out << host.name;
 }
 
-const Host hosts[] = {
-    {"Openbox", {"openbox"}, {{"openbox-rc.xml", ".config/openbox/rc.xml"}}, false, Takes::icon_window},
-    {"pekwm", {"pekwm"}, {{"pekwm-config", ".pekwm/config"}}, false, Takes::icon_window},
-    {"fvwm2", {"fvwm2"}, {{"fvwm-config", ".fvwm/config"}}, true, Takes::main_window},
-    {"fvwm3", {"fvwm3"}, {{"fvwm-config", ".fvwm/config"}}, true, Takes::main_window},
-    // The Wharf swallows the main window, then takes the icon window out of
-    // it into the same button, above it: the icon window is what shows.
-    {"AfterStep",
-     {"afterstep"},
-     {{"afterstep-autoexec", ".afterstep/autoexec"}, {"afterstep-wharf", ".afterstep/wharf"}},
-     true,
-     Takes::icon_window},
-    {"IceWM", {"icewm"}, {{"icewm-preferences", ".icewm/preferences"}}, false, Takes::icon_window},
-    {"JWM", {"jwm"}, {{"jwmrc", ".jwmrc"}}, true, Takes::main_window},
-};
+namespace {
+
+const std::vector<HostSpec> hosts = hostList();
 
 // A host on a private Xvfb with a private HOME, and the applets it shows.
 // Every process that runs with that HOME (the host, its modules, the applets
@@ -112,14 +87,14 @@ protected:
     // Writes the host's configuration naming these applets and starts it,
     // then, for a host that leaves that to the user's start-up file, the
     // applets.
-    void startHost(const Host &spec, const std::vector<HostApplet> &applets)
+    void startHost(const HostSpec &spec, const std::vector<HostApplet> &applets)
     {
         ASSERT_TRUE(writeHostFiles(home, spec.files, applets));
         ASSERT_EQ(system(("mkdir -p '" + home + "/tmp' '" + home + "/.afterstep/non-configurable'").c_str()), 0);
-        host = spawnProgram(spec.run, environment(), "", home + "/host.log");
+        host = spawnProgram({"/bin/sh", "-c", spec.command}, environment(), "", home + "/host.log");
         ASSERT_NE(waitForWindowManager(display), 0u) << spec.name << " did not start:\n"
                                                      << readFile(home + "/host.log");
-        if (!spec.starts_applet)
+        if (!spec.starts_applets)
             for (const HostApplet &applet : applets)
                 spawnProgram(commandWords(applet.command), environment());
     }
@@ -168,7 +143,7 @@ bool isInside(Display *display, Window window, Window ancestor)
 }
 
 // One host with one applet in it, started as its configuration says.
-class InHost : public HostSession, public ::testing::WithParamInterface<Host> {
+class InHost : public HostSession, public ::testing::WithParamInterface<HostSpec> {
 protected:
     AppletWindows windows;
     Window tile_window = 0; // the applet's window that the host shows
@@ -181,10 +156,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startHost(GetParam(), {{"orvane", "orvane -delay 1000"}}));
         windows = waitForApplet(display, "orvane");
         ASSERT_NE(windows.icon_window, 0u) << "no applet window";
-        tile_window = GetParam().takes == Takes::icon_window ? windows.icon_window : windows.main_window;
+        tile_window = GetParam().shows_icon_window ? windows.icon_window : windows.main_window;
         ASSERT_TRUE(waitFor([&] { return takenIn(display, tile_window, windows.main_window); }, 10))
             << GetParam().name << " did not take the applet's "
-            << (GetParam().takes == Takes::icon_window ? "icon" : "main") << " window" << describe(display, windows);
+            << (GetParam().shows_icon_window ? "icon" : "main") << " window" << describe(display, windows);
         tile = waitUntilStill(display, tile_window);
     }
 
@@ -281,7 +256,7 @@ TEST_P(InHost, AHeldLeftButtonTurnsTheGlobe)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, InHost, ::testing::ValuesIn(hosts),
-                         [](const ::testing::TestParamInfo<Host> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HostSpec> &info) { return info.param.name; });
 
 namespace {
 
@@ -298,7 +273,7 @@ class UnderCompositor : public HostSession, public ::testing::WithParamInterface
 
 TEST_P(UnderCompositor, KeepsTheCornersOfTheTileClear)
 {
-    const Host &openbox = hosts[0];
+    const HostSpec &openbox = *std::find_if(hosts.begin(), hosts.end(), [](auto &h) { return h.name == "openbox"; });
     ASSERT_NO_FATAL_FAILURE(startHost(openbox, {{"orvane", std::string("orvane -delay 1000 -bord ") + GetParam()}}));
     AppletWindows windows = waitForApplet(display, "orvane");
     ASSERT_NE(windows.icon_window, 0u);
@@ -311,7 +286,7 @@ TEST_P(UnderCompositor, KeepsTheCornersOfTheTileClear)
     // tile's shape leaves the corners out.
     std::vector<unsigned> before = screenPixels(display, tile.x, tile.y);
     std::vector<bool> shape = windowShape(display, windows.icon_window);
-    ASSERT_NO_FATAL_FAILURE(writeHostFiles(home, {{"picom.conf", "picom.conf"}}, {}));
+    ASSERT_TRUE(writeHostFiles(home, {{"picom.conf", "picom.conf"}}, {}));
     int picom = spawnProgram({"picom", "--config", home + "/picom.conf"}, environment(), "", home + "/picom.log");
     ASSERT_TRUE(waitFor([&] { return compositing(display); }, 10)) << "picom did not start:\n"
                                                                     << readFile(home + "/picom.log");

@@ -176,27 +176,21 @@ start_wmaker_dock() {
 # host started are stopped by stop_home_processes.
 start_host() {
   _hosts="$(dirname "$0")/hosts"
-  _starts=1
-  case $1 in
-  openbox) _files="openbox-rc.xml:.config/openbox/rc.xml" _starts=0 ;;
-  pekwm) _files="pekwm-config:.pekwm/config" _starts=0 ;;
-  fvwm2 | fvwm3) _files="fvwm-config:.fvwm/config" ;;
-  afterstep) _files="afterstep-autoexec:.afterstep/autoexec afterstep-wharf:.afterstep/wharf" ;;
-  icewm) _files="icewm-preferences:.icewm/preferences" _starts=0 ;;
-  jwm) _files="jwmrc:.jwmrc" ;;
-  *) echo "unknown host $1" >&2; return 1 ;;
-  esac
+  _line=$(grep "^$1 " "$_hosts/hosts.list") || { echo "unknown host $1" >&2; return 1; }
+  read -r _name _shows _starts _files _command <<EOF
+$_line
+EOF
   mkdir -p "$2/home/.afterstep/non-configurable" "$2/home/tmp"
-  for _file in $_files; do
+  for _file in $(echo "$_files" | tr ',' ' '); do
     _target="$2/home/${_file#*:}"
     mkdir -p "$(dirname "$_target")"
     sed -e "s|@NAME@|orvane|g" -e "s|@COMMAND@|$4|g" "$_hosts/${_file%%:*}" >"$_target"
   done
   _env="HOME=$2/home PATH=$(dirname "$3"):$PATH TMPDIR=$2/home/tmp"
-  env -u XDG_CONFIG_HOME -u XDG_DATA_HOME $_env "$1" >"$2/host.log" 2>&1 &
+  env -u XDG_CONFIG_HOME -u XDG_DATA_HOME $_env sh -c "$_command" >"$2/host.log" 2>&1 &
   STOP_PIDS="$! $STOP_PIDS"
   wait_for_wm || { echo "$1 did not start" >&2; cat "$2/host.log" >&2; return 1; }
-  if [ "$_starts" = 0 ]; then
+  if [ "$_starts" = no ]; then
     env $_env $4 >/dev/null 2>&1 &
     STOP_PIDS="$! $STOP_PIDS"
   fi

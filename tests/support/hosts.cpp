@@ -51,6 +51,28 @@ bool writeHostFiles(const std::string &home, const std::vector<HostFile> &files,
     return true;
 }
 
+std::vector<HostSpec> hostList()
+{
+    std::istringstream in(readFile(std::string(ORVANE_SOURCE_DIR) + "/tools/hosts/hosts.list"));
+    std::vector<HostSpec> hosts;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        HostSpec host;
+        std::string shows, starts, files;
+        words >> host.name >> shows >> starts >> files >> std::ws;
+        std::getline(words, host.command);
+        host.shows_icon_window = shows == "icon";
+        host.starts_applets = starts == "yes";
+        std::istringstream pairs(files);
+        for (std::string pair; std::getline(pairs, pair, ',');)
+            host.files.push_back({pair.substr(0, pair.find(':')), pair.substr(pair.find(':') + 1)});
+        hosts.push_back(host);
+    }
+    return hosts;
+}
+
 std::string appletSearchPath()
 {
     std::string bin = ORVANE_BIN;

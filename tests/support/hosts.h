@@ -15,9 +15,21 @@ struct HostApplet {
 
 // A configuration file of tools/hosts/ and where it goes under HOME.
 struct HostFile {
-    const char *source;
-    const char *target;
+    std::string source;
+    std::string target;
 };
+
+// One host of tools/hosts/hosts.list.
+struct HostSpec {
+    std::string name;
+    bool shows_icon_window;      // else it swallows the main window whole
+    bool starts_applets;         // it starts the applets its configuration names
+    std::vector<HostFile> files; // its configuration
+    std::string command;         // what starts it, for sh
+};
+
+// Every host of tools/hosts/hosts.list, in its order.
+std::vector<HostSpec> hostList();
 
 // The text of tools/hosts/SOURCE with every line that holds @COMMAND@
 // written once for each applet, its @NAME@ and @COMMAND@ filled in.
