@@ -38,7 +38,9 @@
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
+#include "arguments.h"
 #include "clock.h"
 #include "cmdline.h"
 #include "maps.h"
@@ -101,9 +103,10 @@ void closeServer()
 // benchmark's own, standing at the start time.
 void startUp(const char *zoom, const char *map = nullptr)
 {
-    setDefaults();
-    const char *args[] = {"orvane", "-time", "1750507200", "-zoom", zoom, "-map", map};
-    parseCommandLine(map ? 7 : 5, const_cast<char **>(args));
+    std::vector<std::string> args = {"-time", "1750507200", "-zoom", zoom};
+    if (map)
+        args.insert(args.end(), {"-map", map});
+    parseArguments(args);
     app.display = display;
     bench_now = app.real_start;
     real_time_source = benchClock;

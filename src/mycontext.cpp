@@ -160,16 +160,6 @@ bool mirrorPixels(RContext *context, int count)
     return true;
 }
 
-void releaseContext(RContext *context)
-{
-    if (context->copy_gc)
-        XFreeGC(context->dpy, context->copy_gc);
-    free(context->pixels);
-    free(context->colors);
-    free(context->attribs);
-    free(context);
-}
-
 } // namespace
 
 XColor *allocatePseudoColor(RContext *context)
@@ -293,4 +283,16 @@ RContext *myRCreateContext(Display *display, int screen_number)
         break;
     }
     return context;
+}
+
+void releaseContext(RContext *context)
+{
+    if (!context)
+        return;
+    if (context->copy_gc)
+        XFreeGC(context->dpy, context->copy_gc);
+    free(context->pixels);
+    free(context->colors);
+    free(context->attribs);
+    free(context);
 }

@@ -13,3 +13,8 @@ RContext *myRCreateContext(Display *display, int screen_number);
 // none with RErrorCode set.
 XColor *allocatePseudoColor(RContext *context);
 XColor *allocateGrayScale(RContext *context);
+
+// Frees what the constructor allocated. The applet keeps its context for the
+// whole run; the constructor itself lets go of a context it could not finish,
+// and tests of it make many.
+void releaseContext(RContext *context);

@@ -6,27 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "cmdline.h"
 #include "process.h"
 #include "state.h"
 
 namespace {
-
-// The arguments stay alive until the next parse, as a process's argv does:
-// some fields (the display name) point into them.
-std::vector<std::string> kept_args;
-
-void parse(std::vector<std::string> given)
-{
-    setDefaults();
-    kept_args = std::move(given);
-    kept_args.insert(kept_args.begin(), "orvane");
-    std::vector<char *> argv;
-    for (auto &a : kept_args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    parseCommandLine(static_cast<int>(kept_args.size()), argv.data());
-}
 
 const std::string help_expected =
     "Orvane v.1.0 10 dec 2026 <orvane-dev@users.sourceforge.net>\n"
@@ -97,7 +82,7 @@ TEST(Defaults, DescribeTheSunViewWithBuiltInMaps)
 TEST(Options, NamesMatchInAnyLetterCase)
 {
     for (const char *name : {"-zoom", "-ZOOM", "-Zoom", "-zOoM"}) {
-        parse({name, "2"});
+        parseArguments({name, "2"});
         EXPECT_EQ(app.zoom, 2.0) << name;
     }
 }
@@ -138,30 +123,30 @@ TEST(Options, NumericValuesAreClampedNeverRejected)
         {{"-dlat", "nan"}, &AppState::dlat, 0},
     };
     for (const auto &c : cases) {
-        parse(c.args);
+        parseArguments(c.args);
         EXPECT_DOUBLE_EQ(app.*c.field, c.expected) << c.args[0] << " " << c.args[1];
     }
 }
 
 TEST(Options, IntegerOptionsClampAndSaturateOutsideTheIntRange)
 {
-    parse({"-bord", "7"});
+    parseArguments({"-bord", "7"});
     EXPECT_EQ(app.border, 2);
-    parse({"-bord", "-1"});
+    parseArguments({"-bord", "-1"});
     EXPECT_EQ(app.border, 0);
-    parse({"-bord", "99999999999999999999"});
+    parseArguments({"-bord", "99999999999999999999"});
     EXPECT_EQ(app.border, 2);
-    parse({"-time", "-86400"});
+    parseArguments({"-time", "-86400"});
     EXPECT_EQ(app.virtual_start.sec, -86400);
     EXPECT_EQ(app.virtual_start.usec, 0);
-    parse({"-time", "0"});
+    parseArguments({"-time", "0"});
     EXPECT_EQ(app.virtual_start.sec, 0);
     EXPECT_NE(app.real_start.sec, 0);
-    parse({"-time", "99999999999999999999"});
+    parseArguments({"-time", "99999999999999999999"});
     EXPECT_EQ(app.virtual_start.sec, INT_MAX);
-    parse({"-time", "-99999999999999999999"});
+    parseArguments({"-time", "-99999999999999999999"});
     EXPECT_EQ(app.virtual_start.sec, INT_MIN);
-    parse({"-fun", "3", "-4"});
+    parseArguments({"-fun", "3", "-4"});
     EXPECT_EQ(app.fun, 1);
     EXPECT_EQ(app.fun_dx, 3);
     EXPECT_EQ(app.fun_dy, -4);
@@ -169,59 +154,59 @@ TEST(Options, IntegerOptionsClampAndSaturateOutsideTheIntRange)
 
 TEST(Options, FlagsAndModes)
 {
-    parse({"-i"});
+    parseArguments({"-i"});
     EXPECT_EQ(app.wm_state, 3);
-    parse({"-i", "-w"});
+    parseArguments({"-i", "-w"});
     EXPECT_EQ(app.wm_state, 0);
-    parse({"-oz", "-stable", "-d", ":7"});
+    parseArguments({"-oz", "-stable", "-d", ":7"});
     EXPECT_EQ(app.orientation, -1);
     EXPECT_EQ(app.stable, 1);
     EXPECT_STREQ(app.display_name, ":7");
-    parse({"-moon"});
+    parseArguments({"-moon"});
     EXPECT_EQ(app.view_mode, VIEW_MOON);
-    parse({"-random"});
+    parseArguments({"-random"});
     EXPECT_EQ(app.view_mode, VIEW_RANDOM);
-    parse({"-dlat", "5"});
+    parseArguments({"-dlat", "5"});
     EXPECT_EQ(app.dlat, 5);
     EXPECT_EQ(app.view_mode, VIEW_MOVE);
-    parse({"-dlat", "5", "-sun"});
+    parseArguments({"-dlat", "5", "-sun"});
     EXPECT_EQ(app.view_mode, VIEW_SUN);
     EXPECT_EQ(app.dlat, 5);
-    parse({"-pos", "10", "20", "-sun"});
+    parseArguments({"-pos", "10", "20", "-sun"});
     EXPECT_EQ(app.view_mode, VIEW_SUN);
     EXPECT_EQ(app.view_lat, 10);
     EXPECT_EQ(app.view_long, 20);
     // An option argument that begins with "-" is an argument, not an option.
-    parse({"-pos", "10", "-20"});
+    parseArguments({"-pos", "10", "-20"});
     EXPECT_EQ(app.view_mode, VIEW_MOVE);
     EXPECT_EQ(app.view_long, -20);
-    parse({"stray", "-zoom", "3", "words"});
+    parseArguments({"stray", "-zoom", "3", "words"});
     EXPECT_EQ(app.zoom, 3);
 }
 
 TEST(Options, MapFilesAreOwnedCopiesAndTheLastWins)
 {
-    parse({"-map", "a.png", "-map", "b.png", "-nonimap", "-nightmap", "n.png"});
+    parseArguments({"-map", "a.png", "-map", "b.png", "-nonimap", "-nightmap", "n.png"});
     EXPECT_STREQ(app.map_file, "b.png");
     EXPECT_STREQ(app.night_map_file, "n.png");
     EXPECT_EQ(app.use_night_map, 1);
     EXPECT_EQ(app.night_map_allowed, 0);
-    parse({"-defnight"});
+    parseArguments({"-defnight"});
     EXPECT_EQ(app.default_night_map, 1);
-    parse({"-nomap"});
+    parseArguments({"-nomap"});
     EXPECT_EQ(app.use_night_map, 0);
 }
 
 TEST(Options, MarkersTakeSunMoonOrAPlace)
 {
-    parse({"-mk", "sun", "-marker", "MOON", "-mk", "48.85", "2.35"});
+    parseArguments({"-mk", "sun", "-marker", "MOON", "-mk", "48.85", "2.35"});
     EXPECT_EQ(app.sun_marker, 0);
     EXPECT_EQ(app.moon_marker, 1);
     EXPECT_EQ(app.marker_count, 3);
     EXPECT_DOUBLE_EQ(app.markers[2].y, 48.85);
     EXPECT_DOUBLE_EQ(app.markers[2].x, 2.35);
 
-    parse({"-mk", "sun", "-mk", "Sun"});
+    parseArguments({"-mk", "sun", "-mk", "Sun"});
     EXPECT_EQ(app.sun_marker, 1);
     EXPECT_EQ(app.marker_count, 2);
     EXPECT_EQ(app.markers[0].x, 0);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "arguments.h"
 #include "artwork.h"
 #include "clock.h"
 #include "cmdline.h"
@@ -70,22 +71,11 @@ int litPixels(const std::vector<unsigned> &pixels)
     return n;
 }
 
-// The arguments stay alive until the next start-up, as a process's argv
-// does: the display name points into them.
-std::vector<std::string> kept_args;
-
 // Start-up in this process as far as the display: the options, then the
 // steps that follow them.
 void startUpWith(const std::vector<std::string> &args)
 {
-    setDefaults();
-    kept_args = {"orvane"};
-    kept_args.insert(kept_args.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (auto &a : kept_args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    parseCommandLine(static_cast<int>(kept_args.size()), argv.data());
+    parseArguments(args);
     applySettings();
 }
 

@@ -15,6 +15,7 @@
 #include <X11/Xlib.h>
 #include <wraster.h>
 
+#include "arguments.h"
 #include "cmdline.h"
 #include "maps.h"
 #include "mycontext.h"
@@ -194,21 +195,10 @@ RContext *sharedContext()
     return context;
 }
 
-void parse(std::vector<std::string> args)
-{
-    setDefaults();
-    args.insert(args.begin(), "orvane");
-    std::vector<char *> argv;
-    for (auto &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    parseCommandLine(static_cast<int>(args.size()), argv.data());
-}
-
 void loadWith(const std::vector<std::string> &args, RContext *context = sharedContext())
 {
     releaseMaps();
-    parse(args);
+    parseArguments(args);
     ASSERT_NE(context, nullptr);
     loadMaps(context);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "clock.h"
 #include "cmdline.h"
 #include "maps.h"
@@ -262,9 +263,9 @@ void renderFrames()
 void fuzzCommandLine(const uint8_t *data, size_t size)
 {
     // The arguments: the input split at NUL bytes, at most 40 of them.
-    std::vector<std::string> args{"orvane"};
+    std::vector<std::string> args;
     std::string current;
-    for (size_t i = 0; i < size && args.size() < 41; i++) {
+    for (size_t i = 0; i < size && args.size() < 40; i++) {
         if (data[i] == 0) {
             args.push_back(current);
             current.clear();
@@ -272,20 +273,14 @@ void fuzzCommandLine(const uint8_t *data, size_t size)
             current += static_cast<char>(data[i]);
         }
     }
-    if (args.size() < 41 && !current.empty())
+    if (args.size() < 40 && !current.empty())
         args.push_back(current);
-    std::vector<char *> argv;
-    for (auto &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
 
     quit_hook = throwQuit;
-    setDefaults();
     try {
-        parseCommandLine(static_cast<int>(args.size()), argv.data());
+        parseArguments(args);
     } catch (const Quit &q) {
         expect(q.status == 0 || q.status == 1, "the command line ends with status 0 or 1");
-        app.display_name = nullptr; // it points into args
         return;
     }
     expectSettingsInRange();
@@ -338,7 +333,7 @@ void fuzzMapPipeline(const uint8_t *data, size_t size)
 
     // Bits 0-1: the file as -map with the built-in night map scaled to it,
     // as -map alone, as -nimap (scaled to the built-in day map), or as both.
-    std::vector<std::string> args{"orvane"};
+    std::vector<std::string> args;
     switch (how & 3) {
     case 0:
         args.insert(args.end(), {"-map", path, "-defnimap"});
@@ -359,15 +354,10 @@ void fuzzMapPipeline(const uint8_t *data, size_t size)
     args.insert(args.end(), {"-pos", views[how >> 2 & 3][0], views[how >> 2 & 3][1]});
     if (how & 16)
         args.insert(args.end(), {"-zoom", "0.3"});
-    std::vector<char *> argv;
-    for (auto &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
 
     quit_hook = throwQuit;
-    setDefaults();
+    parseArguments(args);
     app.display = display;
-    parseCommandLine(static_cast<int>(args.size()), argv.data());
     applySettings();
     try {
         loadMaps(context);

@@ -1,5 +1,6 @@
 #include "process.h"
 
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+#include "arguments.h"
 
 namespace {
 
@@ -35,12 +38,9 @@ void applyEnv(const std::vector<std::string> &env)
     }
 }
 
-[[noreturn]] void execArgv(const std::vector<std::string> &argv)
+[[noreturn]] void execArgv(std::vector<std::string> argv)
 {
-    std::vector<char *> args;
-    for (const auto &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<char *> args = argumentList(argv);
     execvp(args[0], args.data());
     _exit(127);
 }

@@ -1,5 +1,6 @@
 #include "xvfb.h"
 
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "arguments.h"
 
 namespace {
 
@@ -29,10 +32,7 @@ namespace {
     std::istringstream in(args);
     for (std::string w; in >> w;)
         words.push_back(w);
-    std::vector<char *> argv;
-    for (auto &w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
+    std::vector<char *> argv = argumentList(words);
     execvp("Xvfb", argv.data());
     _exit(127);
 }

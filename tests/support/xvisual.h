@@ -11,6 +11,7 @@
 #include <vector>
 #include <wraster.h>
 
+#include "mycontext.h"
 #include "xserver.h"
 
 // The Xvfb arguments that give a screen of this default visual class and depth.
@@ -133,17 +134,4 @@ inline int takeEveryFreeCell(Display *hog, bool read_only)
     }
     XSync(hog, False);
     return taken;
-}
-
-// Frees what the program's context constructor allocated; the program
-// itself keeps its context for the whole run.
-inline void releaseContext(RContext *context)
-{
-    if (!context)
-        return;
-    XFreeGC(context->dpy, context->copy_gc);
-    free(context->pixels);
-    free(context->colors);
-    free(context->attribs);
-    free(context);
 }
