@@ -12,5 +12,5 @@ set(ORVANE_X_SOURCES
   ${ORVANE_SRC}/dock.cpp ${ORVANE_SRC}/window.cpp ${ORVANE_SRC}/pagedraw.cpp ${ORVANE_SRC}/maps.cpp
   ${ORVANE_SRC}/mycontext.cpp ${ORVANE_SRC}/myconvert.cpp)
 # The tests of the core, which link it alone.
-set(ORVANE_CORE_TESTS test_clock test_cmdline test_markers test_moon test_pages test_raster
+set(ORVANE_CORE_TESTS test_clock test_cmdline test_markers test_moon test_pagecontrol test_pages test_raster
   test_shading test_sun test_text test_view)

@@ -7,16 +7,19 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "applet.h"
 #include "arguments.h"
 #include "artwork.h"
 #include "clock.h"
 #include "cmdline.h"
 #include "maps.h"
 #include "mycontext.h"
+#include "pages_shown.h"
 #include "process.h"
 #include "raster.h"
 #include "state.h"
@@ -29,46 +32,9 @@
 
 namespace {
 
-// A running applet on its own Xvfb, with the test's own connection.
-struct RunningApplet {
-    ScopedXvfb xvfb;
-    Display *display = nullptr;
-    int pid = -1;
-    AppletWindows windows;
-    std::string err_file = tempPath("stderr");
-
-    explicit RunningApplet(const std::vector<std::string> &args,
-                           const std::string &server = "-screen 0 320x240x24")
-        : xvfb(server)
-    {
-        display = XOpenDisplay(xvfb.name());
-        std::vector<std::string> argv{ORVANE_BIN};
-        argv.insert(argv.end(), args.begin(), args.end());
-        pid = spawnProgram(argv, {std::string("DISPLAY=") + xvfb.name()}, "", err_file);
-        windows = waitForApplet(display, ORVANE_BIN);
-    }
-    ~RunningApplet()
-    {
-        killProgram(pid);
-        if (display)
-            XCloseDisplay(display);
-        unlink(err_file.c_str());
-    }
-    std::vector<unsigned> picture() { return windowPixels(display, windows.main_window); }
-};
-
 bool maskBit(const unsigned char *mask, int x, int y)
 {
     return mask[y * 8 + x / 8] >> (x % 8) & 1;
-}
-
-int litPixels(const std::vector<unsigned> &pixels)
-{
-    int n = 0;
-    for (int y = 4; y < 60; y++)
-        for (int x = 4; x < 60; x++)
-            n += pixels[y * 64 + x] != 0;
-    return n;
 }
 
 // Start-up in this process as far as the display: the options, then the
@@ -145,7 +111,8 @@ TEST(StartUp, SplitsTheDelayAndScalesTheLight)
 
 TEST(DockWindows, HintsAreWhatADockReads)
 {
-    RunningApplet applet({});
+    RunningApplet applet;
+    ASSERT_TRUE(applet.start({}));
     Display *d = applet.display;
     ASSERT_NE(applet.windows.main_window, 0u);
     Window main_window = applet.windows.main_window;
@@ -203,7 +170,8 @@ TEST(DockWindows, HintsAreWhatADockReads)
 
 TEST(DockWindows, IconicOptionSetsTheInitialState)
 {
-    RunningApplet applet({"-i"});
+    RunningApplet applet;
+    ASSERT_TRUE(applet.start({"-i"}));
     XWMHints *hints = XGetWMHints(applet.display, applet.windows.main_window);
     ASSERT_NE(hints, nullptr);
     EXPECT_EQ(hints->initial_state, IconicState);
@@ -224,7 +192,8 @@ TEST(DockWindows, BordersShapeBothWindows)
         {{"-bord", "9"}, square_mask},
     };
     for (const auto &c : cases) {
-        RunningApplet applet(c.args);
+        RunningApplet applet;
+        ASSERT_TRUE(applet.start(c.args));
         ASSERT_NE(applet.windows.main_window, 0u);
         for (Window w : {applet.windows.main_window, applet.windows.icon_window}) {
             std::vector<bool> inside = windowShape(applet.display, w);
@@ -240,7 +209,8 @@ TEST(DockWindows, BordersShapeBothWindows)
 TEST(DockPicture, FirstPictureIsTheRenderedGlobeByteForByte)
 {
     const std::vector<std::string> args = {"-pos", "20", "-30", "-time", "1710849600", "-mk", "48.85", "2.35"};
-    RunningApplet applet(args);
+    RunningApplet applet;
+    ASSERT_TRUE(applet.start(args));
     ASSERT_NE(applet.windows.main_window, 0u);
     std::vector<unsigned> shown = applet.picture();
 
@@ -269,7 +239,8 @@ TEST(DockPicture, FirstPictureIsTheRenderedGlobeByteForByte)
 TEST(DockLoop, ExposeRepaintsTheWindow)
 {
     // No refresh for 1000 seconds: only the Expose itself can wake the loop.
-    RunningApplet applet({"-pos", "0", "0", "-delay", "1000"});
+    RunningApplet applet;
+    ASSERT_TRUE(applet.start({"-pos", "0", "0", "-delay", "1000"}));
     Display *d = applet.display;
     std::vector<unsigned> before = applet.picture();
     // Paint over the window from this client, then expose it.
@@ -291,7 +262,8 @@ TEST(DockLoop, ExposeRepaintsTheWindow)
 
 TEST(DockLoop, HeldLeftButtonKeepsTurningUntilReleased)
 {
-    RunningApplet applet({"-pos", "0", "0", "-delay", "1000"});
+    RunningApplet applet;
+    ASSERT_TRUE(applet.start({"-pos", "0", "0", "-delay", "1000"}));
     Display *d = applet.display;
     Window w = applet.windows.main_window;
     movePointer(d, w, 56, 32);
@@ -319,7 +291,8 @@ TEST(DockLoop, HeldLeftButtonKeepsTurningUntilReleased)
 
 TEST(DockLoop, MiddleButtonZoomsInAndShiftZoomsOut)
 {
-    RunningApplet applet({"-pos", "0", "0", "-zoom", "0.5", "-delay", "1000"});
+    RunningApplet applet;
+    ASSERT_TRUE(applet.start({"-pos", "0", "0", "-zoom", "0.5", "-delay", "1000"}));
     Display *d = applet.display;
     Window w = applet.windows.main_window;
     movePointer(d, w, 32, 32);
@@ -346,7 +319,8 @@ TEST(DockLoop, AnIdleGlobeWakesOnlyWhenItsPictureCanChange)
     // minute, when the Sun moves: from a displayed start on a whole minute,
     // nothing needs the applet in the first seconds, whatever the delay.
     for (const char *delay : {"1", "0"}) {
-        RunningApplet applet({"-time", "1710849600", "-delay", delay});
+        RunningApplet applet;
+        ASSERT_TRUE(applet.start({"-time", "1710849600", "-delay", delay}));
         ASSERT_NE(applet.windows.main_window, 0u);
         sleepMs(300);
         long long before = processCounter(applet.pid, "status", "voluntary_ctxt_switches");
@@ -362,12 +336,96 @@ TEST(DockLoop, AnIdleGlobeWakesOnlyWhenItsPictureCanChange)
 TEST(DockLoop, DestroyedWindowEndsTheAppletWithStatusZero)
 {
     // No refresh for 1000 seconds: only the DestroyNotify can wake the loop.
-    RunningApplet applet({"-delay", "1000"});
+    RunningApplet applet;
+    ASSERT_TRUE(applet.start({"-delay", "1000"}));
     ASSERT_NE(applet.windows.main_window, 0u);
     XDestroyWindow(applet.display, applet.windows.main_window);
     XSync(applet.display, False);
-    EXPECT_EQ(waitProgram(applet.pid, 10), 0);
-    applet.pid = -1;
+    EXPECT_EQ(applet.waitForExit(10), 0);
+}
+
+// The pages' own loop, driven through the running applet's pages.
+class PageLoop : public PagesOnTheApplet {};
+
+TEST_F(PageLoop, SixIdleSecondsCloseThePages)
+{
+    start();
+    openPages();
+    auto opened = std::chrono::steady_clock::now();
+    sleepMs(5000);
+    EXPECT_EQ(pageShown(tile()), 1);
+    ASSERT_TRUE(waitForPage(0, 4));
+    EXPECT_GT(std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count(), 5.5);
+}
+
+TEST_F(PageLoop, AHeldButtonKeepsThePagesOpenAndItsReleaseRestartsTheCount)
+{
+    start();
+    openPages();
+    press(1, between_fields_at);
+    sleepMs(6800);
+    EXPECT_EQ(pageShown(tile()), 1);
+    release(1);
+    sleepMs(1500);
+    EXPECT_EQ(pageShown(tile()), 1);
+}
+
+TEST_F(PageLoop, APageWithNothingToStepWaitsForEvents)
+{
+    start();
+    openPages();
+    auto wakesOver = [&](int ms) {
+        long long before = processCounter(applet->pid, "status", "voluntary_ctxt_switches");
+        sleepMs(ms);
+        return processCounter(applet->pid, "status", "voluntary_ctxt_switches") - before;
+    };
+    sleepMs(200);
+    // Idle passes of half a millisecond would wake thousands of times.
+    EXPECT_LE(wakesOver(2500), 8) << "nothing held";
+    press(1, between_fields_at);
+    sleepMs(100);
+    EXPECT_LE(wakesOver(2500), 8) << "a press held on no field";
+    release(1);
+    EXPECT_EQ(pageShown(tile()), 1);
+}
+
+TEST_F(PageLoop, AnExposeRepaintsThePageNotTheGlobe)
+{
+    start();
+    openPages();
+    goToPage(3);
+    Tile before = tile();
+    // Clearing the window to its white background sends it an Expose.
+    XClearArea(display, windows.main_window, 0, 0, 0, 0, True);
+    XSync(display, False);
+    EXPECT_TRUE(waitFor([&] { return tile() == before; }));
+    EXPECT_EQ(pageShown(tile()), 3);
+}
+
+TEST_F(PageLoop, DestroyingTheWindowOnAPageEndsWithStatusZero)
+{
+    start();
+    openPages();
+    goToPage(4);
+    XDestroyWindow(display, windows.main_window);
+    XSync(display, False);
+    EXPECT_EQ(applet->waitForExit(5), 0);
+}
+
+TEST_F(PageLoop, TheGlobeIsDrawnAgainAtOnceWithTheChangesInForce)
+{
+    // A refresh a minute: only the close can bring the new zoom this soon.
+    start({"-delay", "60"});
+    int before = litPixels(tile());
+    openPages();
+    goToPage(3);
+    press(2, lower_line_at);
+    EXPECT_TRUE(waitFor([&] { return lowerValue() == "  0.497"; }, 5)); // 12 steps down
+    release(2);
+    click(3, upper_line_at);
+    ASSERT_TRUE(waitForPage(0));
+    EXPECT_TRUE(waitFor([&] { return litPixels(tile()) < before * 0.5; }, 1))
+        << before << " lit pixels before, " << litPixels(tile()) << " after";
 }
 
 TEST(DockStartUp, MessagesReachAFileAsTheyAreWritten)
@@ -384,33 +442,27 @@ TEST(DockStartUp, MessagesReachAFileAsTheyAreWritten)
         {"WRASTER_COLOR_RESOLUTION=9", "wrlib: invalid value for color resolution \"9\"\n"},
     };
     for (const Case &c : cases) {
-        ScopedXvfb xvfb;
-        std::string out = tempPath("out");
-        int pid = spawnProgram({ORVANE_BIN}, {std::string("DISPLAY=") + xvfb.name(), c.setting}, out);
-        Display *display = XOpenDisplay(xvfb.name());
-        ASSERT_NE(waitForApplet(display, ORVANE_BIN).main_window, 0u) << c.setting;
-        killProgram(pid);
-        EXPECT_EQ(readFile(out), c.message) << c.setting;
-        XCloseDisplay(display);
-        unlink(out.c_str());
+        RunningApplet applet;
+        ASSERT_TRUE(applet.start({}, {c.setting})) << c.setting;
+        killProgram(applet.pid);
+        applet.pid = -1;
+        EXPECT_EQ(readFile(applet.out_file), c.message) << c.setting;
     }
 }
 
 TEST(DockStartUp, WithoutPageImagesTheGlobeRunsAndARightClickDoesNothing)
 {
-    ScopedXvfb xvfb;
-    std::string err = tempPath("err");
     // A sanitized applet checks that its runtime is loaded first; the
     // stand-in comes before it here.
     const char *asan = getenv("ASAN_OPTIONS");
     std::string asan_options = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
-    int pid = spawnProgram({ORVANE_BIN, "-pos", "0", "0", "-delay", "1000"},
-                           {std::string("DISPLAY=") + xvfb.name(), std::string("LD_PRELOAD=") + ORVANE_XPM_NO_MEMORY,
-                            "ASAN_OPTIONS=" + asan_options},
-                           "", err);
-    Display *d = XOpenDisplay(xvfb.name());
-    AppletWindows windows = waitForApplet(d, ORVANE_BIN);
-    ASSERT_NE(windows.main_window, 0u) << readFile(err);
+    RunningApplet applet;
+    const std::string &err = applet.err_file;
+    ASSERT_TRUE(applet.start({"-pos", "0", "0", "-delay", "1000"},
+                             {std::string("LD_PRELOAD=") + ORVANE_XPM_NO_MEMORY, "ASAN_OPTIONS=" + asan_options}))
+        << readFile(err);
+    Display *d = applet.display;
+    const AppletWindows &windows = applet.windows;
     sleepMs(200);
     std::vector<unsigned> globe = windowPixels(d, windows.main_window);
     EXPECT_GT(litPixels(globe), 1000);
@@ -425,15 +477,12 @@ TEST(DockStartUp, WithoutPageImagesTheGlobeRunsAndARightClickDoesNothing)
     EXPECT_EQ(windowPixels(d, windows.main_window), globe);
     EXPECT_EQ(windowShape(d, windows.main_window), squareShape()) << "the window took a page's shape";
     // Still running, and still answering: a left button turns the globe.
-    EXPECT_EQ(waitProgram(pid, 0), -1) << readFile(err);
+    EXPECT_EQ(waitProgram(applet.pid, 0), -1) << readFile(err);
     movePointer(d, windows.main_window, 56, 32);
     pressButton(d, 1);
     sleepMs(200);
     releaseButton(d, 1);
     EXPECT_NE(windowPixels(d, windows.main_window), globe);
-    killProgram(pid);
-    XCloseDisplay(d);
-    unlink(err.c_str());
 }
 
 TEST(DockErrors, OnlyRequestsOnTheDestroyedTileAreIgnored)

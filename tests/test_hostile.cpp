@@ -25,7 +25,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "applet.h"
 #include "process.h"
+#include "tile.h"
 #include "xclient.h"
 #include "xserver.h"
 #include "xvisual.h"
@@ -78,51 +80,21 @@ std::string noise(size_t n)
     return bytes;
 }
 
-std::vector<unsigned long> pixelValues(Display *display, Window window)
-{
-    std::vector<unsigned long> values;
-    XImage *image = XGetImage(display, window, 0, 0, 64, 64, AllPlanes, ZPixmap);
-    if (!image)
-        return values;
-    for (int y = 4; y < 60; y++)
-        for (int x = 4; x < 60; x++)
-            values.push_back(XGetPixel(image, x, y));
-    XDestroyImage(image);
-    return values;
-}
-
-// Pixels of the window, inside the border, whose colour is not black, once
-// the applet has painted it: the window is cleared to its white background
-// (which asks the applet for a repaint: it copies the whole tile) and read
-// until it is no longer the bare background.
-int litPixels(Display *display, Window window)
+// The picture once the applet has painted the window again: the window is
+// cleared to its white background (which asks the applet for a repaint: it
+// copies the whole tile) and read until it is no longer the bare background.
+std::vector<unsigned> repainted(Display *display, Window window)
 {
     XClearArea(display, window, 0, 0, 0, 0, True);
     XSync(display, False);
-    const unsigned long white = WhitePixel(display, DefaultScreen(display));
-    std::vector<unsigned long> now;
+    std::vector<unsigned> now;
     // A picture may be all white too (every colour bent to white by gamma).
     for (double end = nowSeconds() + 3; nowSeconds() < end; sleepMs(20)) {
-        now = pixelValues(display, window);
-        if (!std::all_of(now.begin(), now.end(), [white](unsigned long p) { return p == white; }))
+        now = windowPixels(display, window);
+        if (!std::all_of(now.begin(), now.end(), [](unsigned p) { return p == 0xFFFFFF; }))
             break;
     }
-    std::map<unsigned long, int> counts;
-    for (unsigned long p : now)
-        counts[p]++;
-    std::vector<XColor> colors;
-    for (const auto &entry : counts) {
-        XColor c{};
-        c.pixel = entry.first;
-        colors.push_back(c);
-    }
-    XQueryColors(display, DefaultColormap(display, DefaultScreen(display)), colors.data(),
-                 static_cast<int>(colors.size()));
-    int n = 0;
-    for (const XColor &c : colors)
-        if (c.red || c.green || c.blue)
-            n += counts[c.pixel];
-    return n;
+    return now;
 }
 
 // What a run must end in.
@@ -256,7 +228,7 @@ void finish(Display *display, Run &run, int slot)
         XMoveWindow(display, w, 80 + 80 * (slot % 12), 80 + 80 * (slot / 12));
         XSync(display, False);
         if (c.outcome == Outcome::GLOBE) {
-            EXPECT_GE(litPixels(display, w), 20) << "no globe drawn";
+            EXPECT_GE(litPixels(repainted(display, w)), 20) << "no globe drawn";
         }
         XDestroyWindow(display, w);
         XSync(display, False);
@@ -495,10 +467,10 @@ TEST(HostileEnvironment, AFullPseudoColorColormapStillGivesAPicture)
 {
     for (bool shared : {false, true}) {
         SCOPED_TRACE(shared ? "every cell taken read-only" : "every cell taken read-write");
-        ScopedXvfb xvfb(PSEUDO_COLOR);
+        RunningApplet applet(PSEUDO_COLOR);
         // Another client takes every free cell of the default colormap and
         // keeps them for as long as the applet runs.
-        Display *hog = XOpenDisplay(xvfb.name());
+        Display *hog = XOpenDisplay(applet.xvfb.name());
         ASSERT_NE(hog, nullptr);
         Colormap cmap = DefaultColormap(hog, DefaultScreen(hog));
         int taken = takeEveryFreeCell(hog, shared);
@@ -507,20 +479,14 @@ TEST(HostileEnvironment, AFullPseudoColorColormapStillGivesAPicture)
         EXPECT_GT(taken, 0);
         XSync(hog, False);
 
-        std::string out = tempPath("out"), err = tempPath("err");
-        int pid = spawnProgram({ORVANE_BIN, "-light", "1"}, {std::string("DISPLAY=") + xvfb.name()}, out, err);
-        Display *display = XOpenDisplay(xvfb.name());
-        AppletWindows w = waitForApplet(display, ORVANE_BIN, 30);
-        ASSERT_NE(w.main_window, 0u) << readFile(out) << readFile(err);
+        const std::string &err = applet.err_file;
+        ASSERT_TRUE(applet.start({"-light", "1"}, {}, 30)) << readFile(applet.out_file) << readFile(err);
         sleepMs(300);
-        XDestroyWindow(display, w.main_window);
-        XSync(display, False);
-        EXPECT_EQ(waitProgram(pid, 20), 0) << readFile(err);
+        XDestroyWindow(applet.display, applet.windows.main_window);
+        XSync(applet.display, False);
+        EXPECT_EQ(applet.waitForExit(20), 0) << readFile(err);
         EXPECT_EQ(readFile(err).find("X error"), std::string::npos) << readFile(err);
-        XCloseDisplay(display);
         XCloseDisplay(hog);
-        unlink(out.c_str());
-        unlink(err.c_str());
     }
 }
 

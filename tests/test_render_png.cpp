@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "artwork.h"
+#include "applet.h"
 #include "process.h"
 #include "xclient.h"
 #include "xserver.h"
@@ -76,21 +77,16 @@ TEST(RenderPng, DrawsTheAppletsFirstPicture)
         {"-time", "1766318400", "-oz", "-zoom", "0.5", "-mk", "sun", "-mk", "moon", "-mk", "48.85", "2.35"},
         {"-time", "1758564000", "-zoom", "2", "-map", map},
     };
-    ScopedXvfb xvfb;
-    Display *display = XOpenDisplay(xvfb.name());
-    ASSERT_NE(display, nullptr);
     for (const auto &args : cases) {
         std::string label;
         for (const auto &a : args)
             label += a + " ";
-        std::vector<std::string> argv{ORVANE_BIN};
-        argv.insert(argv.end(), args.begin(), args.end());
-        int pid = spawnProgram(argv, {std::string("DISPLAY=") + xvfb.name()});
-        AppletWindows windows = waitForApplet(display, ORVANE_BIN);
         std::vector<unsigned> shown;
-        if (windows.main_window)
-            shown = windowPixels(display, windows.main_window);
-        killProgram(pid);
+        {
+            RunningApplet applet;
+            if (applet.start(args))
+                shown = applet.picture();
+        }
 
         std::string ppm = tempPath("frame.ppm");
         std::vector<std::string> tool{render_png, "-o", ppm, "--"};
@@ -105,5 +101,4 @@ TEST(RenderPng, DrawsTheAppletsFirstPicture)
         EXPECT_EQ(differingInsideShape(shown, frame), 0) << label;
     }
     remove(map.c_str());
-    XCloseDisplay(display);
 }

@@ -79,17 +79,25 @@ std::vector<bool> squareShape()
     return inside;
 }
 
+int litPixels(const std::vector<unsigned> &pixels)
+{
+    int lit = 0;
+    for (int y = 4; y < 60; y++)
+        for (int x = 4; x < 60; x++)
+            lit += pixels[y * 64 + x] != 0;
+    return lit;
+}
+
 bool showsGlobe(const std::vector<unsigned> &pixels)
 {
     if (pixels.size() != 64 * 64)
         return false;
-    int drawn = 0, ocean = 0;
+    int ocean = 0;
     for (int y = 4; y < 60; y++)
         for (int x = 4; x < 60; x++) {
             unsigned p = pixels[y * 64 + x];
-            drawn += p != 0;
             // Ocean is the strongest blue of the day map, lit or dimmed.
             ocean += (p & 0xFF) > 2 * ((p >> 16) & 0xFF) && (p & 0xFF) > 40;
         }
-    return drawn > 1500 && ocean > 100;
+    return litPixels(pixels) > 1500 && ocean > 100;
 }

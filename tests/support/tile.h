@@ -30,6 +30,10 @@ std::vector<bool> opaqueOf(const char *const *xpm);
 // The globe's shape with the default square border (-bord 2).
 std::vector<bool> squareShape();
 
+// The pixels of the inner square (4 to 59 each way) of a 64 x 64 picture
+// (0xRRGGBB, row by row) that are not black.
+int litPixels(const std::vector<unsigned> &pixels);
+
 // Whether a 64 x 64 picture (0xRRGGBB, row by row) shows the globe: most of
 // the inner square is drawn, and part of it is ocean.
 bool showsGlobe(const std::vector<unsigned> &pixels);
