@@ -33,7 +33,7 @@ HERE=$(cd "$(dirname "$0")/.." && pwd)
 TMP=$(mktemp -d)
 PIDS=""
 cleanup() {
-  for p in $PIDS; do kill "$p" 2>/dev/null; done
+  for p in $PIDS ${STOP_PIDS:-}; do kill "$p" 2>/dev/null; done
   rm -rf "$TMP"
 }
 trap cleanup EXIT INT TERM
@@ -51,15 +51,8 @@ cpu_of() { awk '{printf "%.4f", $1 / 1e9}' "/proc/$1/schedstat"; }
 status_of() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
 wchar_of() { awk '$1 == "wchar:" {print $2}' "/proc/$1/io"; }
 
-start_xvfb() { # sets XVFB and DISPLAY
-  rm -f "$TMP/display"
-  Xvfb -displayfd 3 -screen 0 320x240x24 -nolisten tcp 3>"$TMP/display" >/dev/null 2>&1 &
-  XVFB=$!
-  PIDS="$PIDS $XVFB"
-  for _ in $(seq 100); do [ -s "$TMP/display" ] && break; sleep 0.1; done
-  DISPLAY=":$(head -n1 "$TMP/display")"
-  export DISPLAY
-}
+# The tools' one Xvfb starter: start_xvfb sets XVFB and DISPLAY.
+. "$HERE/tools/desktop_lib.sh"
 
 stop() { for p in "$@"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; }
 
@@ -130,7 +123,7 @@ peer() {
 applet_run() {
   local label=$1 bin=$2 name=$3
   shift 3
-  start_xvfb
+  start_xvfb "$TMP" 320x240x24
   "$bin" "$@" >/dev/null 2>&1 &
   local app=$!
   PIDS="$PIDS $app"
@@ -202,7 +195,7 @@ maps() {
         echo
       done
       # The applet itself: start-up CPU to the first picture and peak memory.
-      start_xvfb
+      start_xvfb "$TMP" 320x240x24
       "$BUILD/orvane" -map "$TMP/earth-$size.$ext" >/dev/null 2>&1 &
       local app=$!
       PIDS="$PIDS $app"
@@ -213,7 +206,7 @@ maps() {
       rm -f "$TMP/earth-$size.$ext"
     done
   done
-  start_xvfb
+  start_xvfb "$TMP" 320x240x24
   "$BUILD/orvane" >/dev/null 2>&1 &
   local app=$!
   PIDS="$PIDS $app"

@@ -1,16 +1,21 @@
-# Shell helpers for the tools that show the applet in a real window manager
-# on a private Xvfb. Source it. Every process a tool starts is stopped by
-# its process id: stop_pid, or stop_all for the ones named in STOP_PIDS.
+# Shell helpers for the tools that run the applet on a private Xvfb, alone
+# or in a real window manager. Source it. Every process a tool starts is
+# stopped by its process id: stop_pid, or stop_all for the ones named in
+# STOP_PIDS.
 
-# start_xvfb WORK_DIR SIZE: Xvfb on a free display (XVFB is its pid; DISPLAY
-# is set and exported).
+# start_xvfb WORK_DIR SIZE [ARGS...]: Xvfb on a free display with one screen
+# of SIZE (such as 320x240x24) and any further arguments (such as -cc 3);
+# XVFB is its pid, DISPLAY is set and exported, the pid is in STOP_PIDS.
 start_xvfb() {
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "$2" 3>"$1/display" >/dev/null 2>&1 &
+  _work=$1
+  _size=$2
+  shift 2
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "$_size" "$@" 3>"$_work/display" >/dev/null 2>&1 &
   XVFB=$!
   STOP_PIDS="$XVFB${STOP_PIDS:+ $STOP_PIDS}"
-  for _ in $(seq 100); do [ -s "$1/display" ] && break; sleep 0.1; done
-  [ -s "$1/display" ] || { echo "Xvfb did not start" >&2; return 1; }
-  DISPLAY=":$(head -n1 "$1/display")"
+  for _ in $(seq 100); do [ -s "$_work/display" ] && break; sleep 0.1; done
+  [ -s "$_work/display" ] || { echo "Xvfb did not start" >&2; return 1; }
+  DISPLAY=":$(head -n1 "$_work/display")"
   export DISPLAY
 }
 

@@ -4,15 +4,14 @@
 #   tools/page_cpu.sh [BUILD]
 set -e
 BUILD=${1:-build}
+. "$(dirname "$0")/desktop_lib.sh"
 TMP=$(mktemp -d)
-trap 'kill $APPLET $XVFB 2>/dev/null; rm -rf "$TMP"' EXIT INT TERM
-Xvfb -displayfd 3 -screen 0 320x240x24 -nolisten tcp 3>"$TMP/display" >/dev/null 2>&1 &
-XVFB=$!
-for i in $(seq 50); do [ -s "$TMP/display" ] && break; sleep 0.1; done
-DISPLAY=":$(head -n1 "$TMP/display")"
-export DISPLAY
+trap 'stop_all; rm -rf "$TMP"' EXIT
+trap 'exit 1' INT TERM
+start_xvfb "$TMP" 320x240x24
 "$BUILD/orvane" &
 APPLET=$!
+STOP_PIDS="$APPLET $STOP_PIDS"
 WIN=$(xdotool search --sync --limit 1 --classname orvane)
 sleep 2
 HZ=$(getconf CLK_TCK)

@@ -6,16 +6,14 @@ set -e
 BUILD=${1:-build}
 OUT=${2:-docs/screenshots}
 mkdir -p "$OUT"
+. "$(dirname "$0")/desktop_lib.sh"
 TMP=$(mktemp -d)
-trap 'kill $APPLET $XVFB 2>/dev/null; rm -rf "$TMP"' EXIT INT TERM
-Xvfb -displayfd 3 -noreset -screen 0 320x240x24 -nolisten tcp 3>"$TMP/display" >/dev/null 2>&1 &
-XVFB=$!
-for i in $(seq 50); do [ -s "$TMP/display" ] && break; sleep 0.1; done
-DISPLAY=":$(head -n1 "$TMP/display")"
-export DISPLAY
+trap 'stop_all; rm -rf "$TMP"' EXIT
+trap 'exit 1' INT TERM
+start_xvfb "$TMP" 320x240x24
 # A fixed place and time, so that the pictures do not change from run to run.
 "$BUILD/orvane" -pos 48.5 -123.5 -time 1000000000 -delay 0.5 -accel 2.4 &
-APPLET=$!
+STOP_PIDS="$! $STOP_PIDS"
 "$BUILD/page_shots" "$TMP"
 for f in "$TMP"/*.ppm; do
   convert "$f" "$OUT/$(basename "$f" .ppm).png"

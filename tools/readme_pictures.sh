@@ -15,13 +15,11 @@ sh tools/dock_in_slit.sh fluxbox "$BUILD" "$OUT/fluxbox-slit.png" -time 17817840
 sh tools/page_screenshots.sh "$BUILD" "$OUT" >/dev/null
 sh tools/pages_on_backgrounds.sh "$BUILD" "$OUT/pages-on-backgrounds.png"
 
+. "$(dirname "$0")/desktop_lib.sh"
 TMP=$(mktemp -d)
-trap 'kill $XVFB 2>/dev/null; rm -rf "$TMP"' EXIT INT TERM
-Xvfb -displayfd 3 -noreset -screen 0 320x240x24 -nolisten tcp 3>"$TMP/display" >/dev/null 2>&1 &
-XVFB=$!
-for i in $(seq 50); do [ -s "$TMP/display" ] && break; sleep 0.1; done
-DISPLAY=":$(head -n1 "$TMP/display")"
-export DISPLAY
+trap 'stop_all; rm -rf "$TMP"' EXIT
+trap 'exit 1' INT TERM
+start_xvfb "$TMP" 320x240x24
 
 # The other hosts, left to right as the README lists them.
 for host in openbox pekwm fvwm2 fvwm3 afterstep icewm jwm; do

@@ -38,18 +38,9 @@ fail=0
 note() { echo "soak: $*"; }
 bad() { echo "soak: FAIL: $*"; fail=1; }
 
-# A private server on a free display number, reported through -displayfd.
-exec 9>"$out/displayfd"
-Xvfb -displayfd 9 -nolisten tcp -noreset -screen 0 320x240x24 >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 9>&-
-for _ in $(seq 100); do
-    [ -s "$out/displayfd" ] && break
-    sleep 0.1
-done
-DISPLAY=:$(head -n1 "$out/displayfd")
-export DISPLAY
-note "Xvfb $DISPLAY (pid $xvfb_pid), results in $out"
+. "$(dirname "$0")/desktop_lib.sh"
+start_xvfb "$out" 320x240x24 || exit 1
+note "Xvfb $DISPLAY (pid $XVFB), results in $out"
 
 args="-delay 0 -accel 864000 -dlong 30 -mk sun -mk moon -mk 48.85 2.35"
 if [ "$valgrind" = 1 ]; then
@@ -63,12 +54,9 @@ else
 fi
 applet=$!
 
-cleanup() {
-    kill "$applet" 2>/dev/null
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-}
-trap cleanup EXIT INT TERM
+STOP_PIDS="$applet $STOP_PIDS"
+trap stop_all EXIT
+trap 'exit 1' INT TERM
 
 window=""
 for _ in $(seq 600); do
