@@ -45,6 +45,7 @@ const char help_text[] =
     "-fun    dx  dy      : offset of vision... almost useless\n"
     "-w  -shape          : set by default (WMaker dockable application)\n"
     "-d      display     : display (WindowMaker not needed on the server side)\n"
+    "-name   name        : this applet's window name, to tell several apart\n"
     "left button         : change longitude, with shift key, change latitude too\n"
     "middle button       : zoom in, shift + middle button : zoom out\n"
     "right button        : access to a few screens of parameters\n";
@@ -91,6 +92,19 @@ void setOwnedString(char **field, const char *text, const char *failure)
     }
     free(*field);
     *field = copy;
+}
+
+// A window name made of printable characters (bytes 0x20 to 0x7E), at least
+// one: the class hint and the window name carry it as Latin-1 text, and a
+// dock's configuration file writes it back.
+bool isWindowName(const char *text)
+{
+    if (*text == '\0')
+        return false;
+    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(text); *c; c++)
+        if (*c < 0x20 || *c > 0x7E)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -143,6 +157,13 @@ void parseCommandLine(int argc, char **argv)
         } else if (is(arg, "-d", "-display")) {
             need(1);
             app.display_name = argv[++i];
+        } else if (is(arg, "-name")) {
+            need(1);
+            app.instance_name = argv[++i];
+            if (!isWindowName(app.instance_name)) {
+                printError("%s: the name after -name must be one or more printable ASCII characters\n", program_name);
+                quit(1);
+            }
         } else if (is(arg, "-stable", "-stab")) {
             app.stable = 1;
         } else if (is(arg, "-rand", "-random")) {

@@ -93,6 +93,7 @@ struct AppState {
     int fun;
     int fun_dx, fun_dy;
     const char *display_name;
+    const char *instance_name; // -name: the window's instance name and title; none: argv[0]
     char *map_file;
     char *night_map_file;
     int use_night_map;

@@ -65,8 +65,11 @@ void createWindows(int argc, char **argv, Colormap colormap)
                                           GLOBE_SIZE, 1, black, white);
 
     XSetWMNormalHints(app.display, app.main_window, &hints);
+    // -name tells applets of one class apart: the dock knows its tiles by
+    // instance and class.
+    char *name = app.instance_name ? const_cast<char *>(app.instance_name) : argv[0];
     XClassHint class_hint;
-    class_hint.res_name = argv[0];
+    class_hint.res_name = name;
     class_hint.res_class = argv[0];
     XSetClassHint(app.display, app.main_window, &class_hint);
 
@@ -75,13 +78,13 @@ void createWindows(int argc, char **argv, Colormap colormap)
     XSelectInput(app.display, app.main_window, events);
     XSelectInput(app.display, app.icon_window, events);
 
-    XTextProperty name;
-    if (!XStringListToTextProperty(&argv[0], 1, &name)) {
+    XTextProperty title;
+    if (!XStringListToTextProperty(&name, 1, &title)) {
         printMessage("%s: can't allocate window name\n", program_name);
         quit(1);
     }
-    XSetWMName(app.display, app.main_window, &name);
-    XFree(name.value);
+    XSetWMName(app.display, app.main_window, &title);
+    XFree(title.value);
 
     XGCValues gcv;
     gcv.foreground = black;

@@ -40,6 +40,7 @@ const std::string help_expected =
     "-fun    dx  dy      : offset of vision... almost useless\n"
     "-w  -shape          : set by default (WMaker dockable application)\n"
     "-d      display     : display (WindowMaker not needed on the server side)\n"
+    "-name   name        : this applet's window name, to tell several apart\n"
     "left button         : change longitude, with shift key, change latitude too\n"
     "middle button       : zoom in, shift + middle button : zoom out\n"
     "right button        : access to a few screens of parameters\n";
@@ -258,7 +259,7 @@ TEST(CommandLineProcess, HelpLinesHaveTheColonInColumn21)
         lines++;
         p = nl + 1;
     }
-    EXPECT_EQ(lines, 27);
+    EXPECT_EQ(lines, 28);
 }
 
 TEST(CommandLineProcess, VersionLine)
@@ -275,13 +276,33 @@ TEST(CommandLineProcess, MissingArgumentsFailWithStatusOne)
 {
     const std::vector<std::vector<std::string>> cases = {
         {"-zoom"}, {"-map"}, {"-nimap"}, {"-d"}, {"-pos", "10"}, {"-fun", "1"},
-        {"-mk"}, {"-mk", "48.85"}, {"-time"}, {"-bord"}, {"-accel"}, {"-light"},
+        {"-mk"}, {"-mk", "48.85"}, {"-time"}, {"-bord"}, {"-accel"}, {"-light"}, {"-name"},
     };
     for (const auto &args : cases) {
         RunResult r = runOrvane(args);
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_EQ(r.err, "error in parameters\n") << args[0];
         EXPECT_EQ(r.out, "") << args[0];
+    }
+}
+
+// -name tells applets of one class apart; a name a dock could not write
+// back is refused.
+TEST(CommandLineProcess, ANameIsPrintableTextAndAnythingElseIsRefused)
+{
+    parseArguments({"-NAME", "moon globe"});
+    EXPECT_STREQ(app.instance_name, "moon globe");
+    parseArguments({});
+    EXPECT_EQ(app.instance_name, nullptr);
+
+    for (const std::string &name : {std::string(""), std::string("a\tb"), std::string("line\nbreak"),
+                                   std::string("caf\xE9"), std::string("\x7F")}) {
+        RunResult r = runOrvane({"-name", name});
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(r.err, std::string(ORVANE_BIN) +
+                             ": the name after -name must be one or more printable ASCII characters\n")
+            << name;
+        EXPECT_EQ(r.out, "") << name;
     }
 }
 

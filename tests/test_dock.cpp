@@ -168,6 +168,24 @@ TEST(DockWindows, HintsAreWhatADockReads)
     XFreeStringList(argv);
 }
 
+// A dock knows its tiles by instance and class: -name sets the instance and
+// the title, and the class stays the program's.
+TEST(DockWindows, ANameIsTheInstanceAndTheTitleAndTheClassStays)
+{
+    RunningApplet applet;
+    ASSERT_TRUE(applet.start({"-name", "moon"}));
+    char *title = nullptr;
+    ASSERT_TRUE(XFetchName(applet.display, applet.windows.main_window, &title));
+    EXPECT_STREQ(title, "moon");
+    XFree(title);
+    XClassHint class_hint;
+    ASSERT_TRUE(XGetClassHint(applet.display, applet.windows.main_window, &class_hint));
+    EXPECT_STREQ(class_hint.res_name, "moon");
+    EXPECT_STREQ(class_hint.res_class, ORVANE_BIN);
+    XFree(class_hint.res_name);
+    XFree(class_hint.res_class);
+}
+
 TEST(DockWindows, IconicOptionSetsTheInitialState)
 {
     RunningApplet applet;
