@@ -260,6 +260,50 @@ INSTANTIATE_TEST_SUITE_P(Hosts, InHost, ::testing::ValuesIn(hosts),
 
 namespace {
 
+// The hosts that swallow an applet by its window name, in the order their
+// configuration lists the applets.
+std::vector<HostSpec> swallowingHosts()
+{
+    std::vector<HostSpec> swallowing;
+    for (const HostSpec &host : hosts)
+        if (host.name == "fvwm2" || host.name == "fvwm3" || host.name == "afterstep" || host.name == "jwm")
+            swallowing.push_back(host);
+    return swallowing;
+}
+
+class TwoApplets : public HostSession, public ::testing::WithParamInterface<HostSpec> {};
+
+} // namespace
+
+// Two applets told apart by -name come up each in the button that names it,
+// in the order of the configuration, however their windows race.
+TEST_P(TwoApplets, EachLandsInTheButtonThatNamesIt)
+{
+    const HostSpec &host = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startHost(host, {{"sun", "orvane -name sun -delay 1000"},
+                                             {"moon", "orvane -name moon -moon -delay 1000"}}));
+    std::vector<Placement> places;
+    for (const char *name : {"sun", "moon"}) {
+        AppletWindows windows = waitForApplet(display, "orvane", 10, name);
+        ASSERT_NE(windows.icon_window, 0u) << "no applet named " << name;
+        Window tile = host.shows_icon_window ? windows.icon_window : windows.main_window;
+        ASSERT_TRUE(waitFor([&] { return takenIn(display, tile, windows.main_window); }, 10))
+            << host.name << " did not take the applet named " << name << describe(display, windows);
+        places.push_back(waitUntilStill(display, tile));
+        EXPECT_TRUE(waitFor([&] { return showsGlobe(screenPixels(display, places.back().x, places.back().y)); }, 5))
+            << name;
+    }
+    // One row or one column: the first named comes first along it.
+    EXPECT_LT(places[0].x + places[0].y, places[1].x + places[1].y)
+        << "sun at " << places[0].x << "," << places[0].y << ", moon at " << places[1].x << "," << places[1].y;
+    EXPECT_TRUE(places[0].x == places[1].x || places[0].y == places[1].y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, TwoApplets, ::testing::ValuesIn(swallowingHosts()),
+                         [](const ::testing::TestParamInfo<HostSpec> &info) { return info.param.name; });
+
+namespace {
+
 // Whether a compositor runs on the screen: it owns _NET_WM_CM_S0.
 bool compositing(Display *display)
 {

@@ -22,18 +22,22 @@ int toleratingErrorHandler(Display *, XErrorEvent *error)
     return 0;
 }
 
-bool hasClass(Display *display, Window w, const std::string &res_class)
+// Whether the window's class hint names this class and, unless `res_name`
+// is empty, this instance.
+bool hasClass(Display *display, Window w, const std::string &res_class, const std::string &res_name)
 {
     XClassHint hint;
     if (!XGetClassHint(display, w, &hint))
         return false;
-    bool match = hint.res_class && res_class == hint.res_class;
+    bool match = hint.res_class && res_class == hint.res_class &&
+                 (res_name.empty() || (hint.res_name && res_name == hint.res_name));
     XFree(hint.res_name);
     XFree(hint.res_class);
     return match;
 }
 
-Window findByClass(Display *display, Window root, const std::string &res_class, int depth)
+Window findByClass(Display *display, Window root, const std::string &res_class, const std::string &res_name,
+                   int depth)
 {
     Window r, parent, *children = nullptr;
     unsigned n = 0;
@@ -41,10 +45,10 @@ Window findByClass(Display *display, Window root, const std::string &res_class, 
         return 0;
     Window found = 0;
     for (unsigned i = 0; i < n && !found; i++) {
-        if (hasClass(display, children[i], res_class))
+        if (hasClass(display, children[i], res_class, res_name))
             found = children[i];
         else if (depth > 0)
-            found = findByClass(display, children[i], res_class, depth - 1);
+            found = findByClass(display, children[i], res_class, res_name, depth - 1);
     }
     if (children)
         XFree(children);
@@ -74,13 +78,14 @@ bool waitFor(const std::function<bool()> &done, double seconds, int poll_ms)
     return done();
 }
 
-AppletWindows waitForApplet(Display *display, const std::string &res_class, double seconds)
+AppletWindows waitForApplet(Display *display, const std::string &res_class, double seconds,
+                            const std::string &res_name)
 {
     AppletWindows w;
     tolerateVanishedWindows();
     for (int waited = 0; waited < seconds * 1000; waited += 20) {
         // Window managers reparent the top-level window: look a few levels down.
-        w.main_window = findByClass(display, DefaultRootWindow(display), res_class, 3);
+        w.main_window = findByClass(display, DefaultRootWindow(display), res_class, res_name, 3);
         if (w.main_window) {
             XWMHints *hints = XGetWMHints(display, w.main_window);
             if (hints) {

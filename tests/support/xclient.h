@@ -20,8 +20,11 @@ struct AppletWindows {
 void tolerateVanishedWindows();
 
 // Waits up to `seconds` for a top-level window whose WM_CLASS res_class is
-// `res_class` (the applet sets argv[0]); returns it and its icon window from WM_HINTS.
-AppletWindows waitForApplet(Display *display, const std::string &res_class, double seconds = 10);
+// `res_class` (the applet sets argv[0]) and, unless `res_name` is empty,
+// whose res_name is `res_name` (-name); returns it and its icon window from
+// WM_HINTS.
+AppletWindows waitForApplet(Display *display, const std::string &res_class, double seconds = 10,
+                            const std::string &res_name = "");
 
 // Pixels of a window as 0xRRGGBB, row by row (width * height entries).
 std::vector<unsigned> windowPixels(Display *display, Window window, int width = 64, int height = 64);
