@@ -115,14 +115,14 @@ void startUp(const char *zoom, const char *map = nullptr)
     double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID), wall = seconds(CLOCK_MONOTONIC);
     loadMaps(context);
     load_cost = {seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu, seconds(CLOCK_MONOTONIC) - wall, residentKb() - kb};
-    app.globe_image = RCreateImage(GLOBE_SIZE, GLOBE_SIZE, 0);
+    app.globe_image = RCreateImage(app.tile_size, app.tile_size, 0);
     app.globe_pixels = pixelsOf(app.globe_image);
     drawFirstPicture();
     RConvertImage(context, app.globe_image, &app.converted_pixmap);
     app.icon_pixmap = app.converted_pixmap;
     Window root = RootWindow(app.display, DefaultScreen(app.display));
-    app.main_window = XCreateSimpleWindow(app.display, root, 0, 0, GLOBE_SIZE, GLOBE_SIZE, 1, 0, 0);
-    app.icon_window = XCreateSimpleWindow(app.display, app.main_window, 0, 0, GLOBE_SIZE, GLOBE_SIZE, 1, 0, 0);
+    app.main_window = XCreateSimpleWindow(app.display, root, 0, 0, app.tile_size, app.tile_size, 1, 0, 0);
+    app.icon_window = XCreateSimpleWindow(app.display, app.main_window, 0, 0, app.tile_size, app.tile_size, 1, 0, 0);
     XGCValues gcv;
     gcv.graphics_exposures = False; // as the applet's: no NoExpose event per copy
     app.gc = XCreateGC(app.display, context->drawable, GCGraphicsExposures, &gcv);
@@ -181,7 +181,7 @@ __attribute__((noinline)) void oneFrameLoopTurn()
     if (app.redraw_needed) {
         convertPicture();
         app.icon_pixmap = app.converted_pixmap;
-        copyToWindows(0, 0, GLOBE_SIZE, GLOBE_SIZE);
+        copyToWindows(0, 0, app.tile_size, app.tile_size);
         app.redraw_needed = 0;
     }
 }

@@ -268,7 +268,9 @@ void refreshGlobe(int dragging)
 void drawFirstPicture()
 {
     updateZoomGeometry();
-    dragView(32, 32, 0);
+    // The drag step of the pixel just right of and below the centre of a
+    // 64-pixel tile, at any size: the same first view.
+    dragBy(0.5, 0.5, 0);
     refreshGlobe(0);
     app.redraw_needed = 0;
 }

@@ -46,6 +46,7 @@ const char help_text[] =
     "-w  -shape          : set by default (WMaker dockable application)\n"
     "-d      display     : display (WindowMaker not needed on the server side)\n"
     "-name   name        : this applet's window name, to tell several apart\n"
+    "-size   pixels      : size of the tile, 64 to 256 pixels a side\n"
     "left button         : change longitude, with shift key, change latitude too\n"
     "middle button       : zoom in, shift + middle button : zoom out\n"
     "right button        : access to a few screens of parameters\n";
@@ -164,6 +165,9 @@ void parseCommandLine(int argc, char **argv)
                 printError("%s: the name after -name must be one or more printable ASCII characters\n", program_name);
                 quit(1);
             }
+        } else if (is(arg, "-size")) {
+            need(1);
+            setTileSize(readInt(argv[++i]));
         } else if (is(arg, "-stable", "-stab")) {
             app.stable = 1;
         } else if (is(arg, "-rand", "-random")) {

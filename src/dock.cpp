@@ -54,7 +54,7 @@ struct Controls {
 // Renders and converts the first picture; returns the colormap for the window colours.
 Colormap renderFirstPicture()
 {
-    app.globe_image = RCreateImage(GLOBE_SIZE, GLOBE_SIZE, 0);
+    app.globe_image = RCreateImage(app.tile_size, app.tile_size, 0);
     if (!app.globe_image) {
         printError("%s: can't create the globe image: %s\n", program_name, RMessageForError(RErrorCode));
         quit(1);
@@ -86,7 +86,7 @@ int handleXError(Display *display, XErrorEvent *error)
 
 int clampToTile(int v)
 {
-    return v < 0 ? 0 : (v >= GLOBE_SIZE ? GLOBE_SIZE - 1 : v);
+    return v < 0 ? 0 : (v >= app.tile_size ? app.tile_size - 1 : v);
 }
 
 PageControl enterPage(int page)
@@ -116,7 +116,7 @@ void pressOnGlobe(const XButtonEvent &press, Controls &controls)
 void pressOnPage(const XButtonEvent &press, Controls &controls)
 {
     PageControl &control = controls.page;
-    int hit = findScreenButton(press.x, press.y);
+    int hit = findScreenButton(pageCoordinate(press.x), pageCoordinate(press.y));
     showButtonPressed(hit);
     pagePress(control, controls.shown_page, static_cast<int>(press.button), hit);
     control.next_step = timevalAdd(currentTime(), {0, PAGE_STEP_DELAY_US});
@@ -126,7 +126,7 @@ void releaseOnPage(const XButtonEvent &release, PageControl &control)
 {
     // The pressed bottom button pops back up wherever the release is.
     showButtonReleased(control.pressed_button);
-    pageRelease(control, findScreenButton(release.x, release.y), currentTime());
+    pageRelease(control, findScreenButton(pageCoordinate(release.x), pageCoordinate(release.y)), currentTime());
 }
 
 // The one event handler of both loops.
@@ -152,7 +152,7 @@ void handleEvent(const XEvent &event, Controls &controls)
         controls.pointer = {event.xmotion.x, event.xmotion.y, event.xmotion.state};
         break;
     case Expose:
-        copyToWindows(0, 0, GLOBE_SIZE, GLOBE_SIZE);
+        copyToWindows(0, 0, app.tile_size, app.tile_size);
         break;
     case DestroyNotify:
         XCloseDisplay(app.display);
@@ -238,7 +238,7 @@ void showGlobe()
         quit(1);
     }
     app.icon_pixmap = app.converted_pixmap;
-    copyToWindows(0, 0, GLOBE_SIZE, GLOBE_SIZE);
+    copyToWindows(0, 0, app.tile_size, app.tile_size);
     app.redraw_needed = 0;
 }
 
@@ -315,5 +315,6 @@ void runApplet(int argc, char **argv)
 
     Colormap colormap = renderFirstPicture();
     createWindows(argc, argv, colormap);
+    makePageTiles();
     mainLoop();
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "raster.h"
 #include "state.h"
 
 namespace {
@@ -9,7 +10,7 @@ namespace {
 // Black over a bright pixel (any channel 128 or more), white over a dark one.
 Color contrastAt(int x, int y)
 {
-    const unsigned char *p = app.globe_pixels.data + 3 * (x + GLOBE_SIZE * y);
+    const unsigned char *p = app.globe_pixels.data + 3 * (x + static_cast<size_t>(app.tile_size) * y);
     if (p[0] >= 128 || p[1] >= 128 || p[2] >= 128)
         return {0, 0, 0, 255};
     return {255, 255, 255, 255};
@@ -17,38 +18,58 @@ Color contrastAt(int x, int y)
 
 inline bool inTile(int x, int y)
 {
-    return x >= 0 && x < GLOBE_SIZE && y >= 0 && y < GLOBE_SIZE;
+    return x >= 0 && x < app.tile_size && y >= 0 && y < app.tile_size;
 }
 
 // Paints one arm pixel if it lies in the tile and on the globe.
 void paint(int x, int y, const Color *color)
 {
-    if (!inTile(x, y) || !app.on_globe[x][y])
+    if (!inTile(x, y) || !onGlobe(x, y))
         return;
     Color c = color ? *color : contrastAt(x, y);
-    unsigned char *p = app.globe_pixels.data + 3 * (x + GLOBE_SIZE * y);
+    unsigned char *p = app.globe_pixels.data + 3 * (x + static_cast<size_t>(app.tile_size) * y);
     p[0] = c.red;
     p[1] = c.green;
     p[2] = c.blue;
 }
 
-// The four arm pixels at distance d from (qx, qy): right, left, up, down.
-// A null colour paints each in its own contrast colour.
+// A length given in pixels of a 64-pixel tile, at the tile's size, rounded.
+int scaled(int length)
+{
+    return (length * app.tile_size + GLOBE_SIZE / 2) / GLOBE_SIZE;
+}
+
+// Whether the picture is drawn turned half round (south up, centred).
+bool turned()
+{
+    return !app.fun && app.orientation != 1;
+}
+
+// The four arm pixels at distance d from (qx, qy), right, left, up, down;
+// on a larger tile the blocks they grow into, the arms as thick as a pixel
+// of a 64-pixel tile has grown (an even thickness lies to the lower right of
+// the centre line, turned with the picture). A null colour paints each pixel
+// in its own contrast colour.
 void paintRing(int qx, int qy, int d, const Color *color)
 {
-    paint(qx + d, qy, color);
-    paint(qx - d, qy, color);
-    paint(qx, qy - d, color);
-    paint(qx, qy + d, color);
+    int thickness = scaled(1);
+    int first_j = turned() ? -(thickness / 2) : -((thickness - 1) / 2);
+    for (int o = scaled(d); o < scaled(d + 1); o++)
+        for (int j = first_j; j < first_j + thickness; j++) {
+            paint(qx + o, qy + j, color);
+            paint(qx - o, qy + j, color);
+            paint(qx + j, qy - o, color);
+            paint(qx + j, qy + o, color);
+        }
 }
 
 // Where a projected pixel is drawn: turned with the picture in the centred
 // south-up layout.
 void drawingPosition(int x, int y, int &qx, int &qy)
 {
-    if (!app.fun && app.orientation != 1) {
-        qx = 63 - x;
-        qy = 63 - y;
+    if (turned()) {
+        qx = app.tile_size - 1 - x;
+        qy = app.tile_size - 1 - y;
     } else {
         qx = x;
         qy = y;
@@ -93,17 +114,20 @@ void drawMarkers(double sL, double cL, double sB, double cB)
 
         double cx = mx * cL + mz * (-sL);
         double cy = my * cB + h * (-sB);
-        // Orthographic about (32, 32): within a pixel of the perspective
-        // picture at ordinary zooms.
-        int px = projectedPixel(app.fun_dx + (cx * app.globe_radius_px + 32));
-        int py = projectedPixel(app.fun_dy + (32 - cy * app.globe_radius_px));
+        // Orthographic about the tile's centre: within a pixel of the
+        // perspective picture at ordinary zooms.
+        const double c = app.tile_size / 2.0;
+        double dx = static_cast<double>(tileOffset(app.fun_dx));
+        double dy = static_cast<double>(tileOffset(app.fun_dy));
+        int px = projectedPixel(dx + (cx * app.globe_radius_px + c));
+        int py = projectedPixel(dy + (c - cy * app.globe_radius_px));
 
         if (i == app.sun_marker) {
             drawBodyMarker(px, py, app.sun_marker_color);
         } else if (i == app.moon_marker) {
             drawBodyMarker(px, py, app.moon_marker_color);
         } else {
-            if (!inTile(px, py) || !app.on_globe[px][py])
+            if (!inTile(px, py) || !onGlobe(px, py))
                 continue;
             int qx, qy;
             drawingPosition(px, py, qx, qy);
@@ -115,7 +139,7 @@ void drawMarkers(double sL, double cL, double sB, double cB)
 
 void drawBodyMarker(int x, int y, Color color)
 {
-    if (!inTile(x, y) || !app.on_globe[x][y])
+    if (!inTile(x, y) || !onGlobe(x, y))
         return;
     int qx, qy;
     drawingPosition(x, y, qx, qy);

@@ -3,7 +3,10 @@
 #include <X11/Xlib.h>
 #include <X11/xpm.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "artwork.h"
 #include "pagecontrol.h"
@@ -21,7 +24,7 @@ constexpr int line_y[4] = {2, 14, 26, 38};
 void showLine(const char *text, int x, int y)
 {
     drawText(text, x, y);
-    copyToWindows(2, y, 63, 63);
+    showPageArea(2, y, 63, 63);
 }
 
 void showCentred(const std::string &text, int y)
@@ -35,12 +38,85 @@ void showBottomButton(int index, int source_y)
     if (!isBottomButton(index))
         return;
     int k = index - PREVIOUS_BUTTON;
-    XCopyArea(app.display, app.screen_parts.pixmap, app.icon_pixmap, app.gc, 20 * k, source_y, 20, 9,
+    XCopyArea(app.display, app.screen_parts.pixmap, app.page_pixmap, app.gc, 20 * k, source_y, 20, 9,
               2 + 20 * k, 52);
-    copyToWindows(2 + 20 * k, 52, 20, 9);
+    showPageArea(2 + 20 * k, 52, 20, 9);
+}
+
+// The first pixel of the tile that shows page column (or row) v.
+int firstTilePixel(int v)
+{
+    return (v * app.tile_size + GLOBE_SIZE - 1) / GLOBE_SIZE;
+}
+
+// A bitmap of the tile's size made from a 64 x 64 one, each tile pixel
+// taking the page pixel it shows.
+Pixmap tileBitmap(Pixmap page_bitmap)
+{
+    const int size = app.tile_size;
+    XImage *page = XGetImage(app.display, page_bitmap, 0, 0, GLOBE_SIZE, GLOBE_SIZE, 1, XYPixmap);
+    if (!page)
+        return None;
+    const int stride = (size + 7) / 8;
+    std::vector<char> bits(static_cast<size_t>(stride) * size, 0);
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++)
+            if (XGetPixel(page, pageCoordinate(x), pageCoordinate(y)))
+                bits[y * stride + x / 8] |= static_cast<char>(1 << (x % 8));
+    XDestroyImage(page);
+    return XCreateBitmapFromData(app.display, app.main_window, bits.data(), size, size);
 }
 
 } // namespace
+
+int pageCoordinate(int v)
+{
+    return static_cast<int>(std::floor(static_cast<double>(v) * GLOBE_SIZE / app.tile_size));
+}
+
+void makePageTiles()
+{
+    if (app.tile_size == GLOBE_SIZE) {
+        app.page_pixmap = app.icon_pixmap;
+        app.latlong_screen.tile_mask = app.latlong_screen.mask;
+        app.text_screen.tile_mask = app.text_screen.mask;
+        return;
+    }
+    XWindowAttributes attributes;
+    XGetWindowAttributes(app.display, app.main_window, &attributes);
+    app.page_pixmap = XCreatePixmap(app.display, app.main_window, GLOBE_SIZE, GLOBE_SIZE, attributes.depth);
+    for (ScreenPixmap *page : {&app.latlong_screen, &app.text_screen})
+        page->tile_mask = page->mask ? tileBitmap(page->mask) : None;
+}
+
+void showPageArea(int x, int y, int width, int height)
+{
+    if (app.tile_size == GLOBE_SIZE) {
+        copyToWindows(x, y, width, height);
+        return;
+    }
+    // The part of the page there is, and the tile pixels that show it.
+    int x1 = std::min(x + width, GLOBE_SIZE), y1 = std::min(y + height, GLOBE_SIZE);
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    if (x >= x1 || y >= y1)
+        return;
+    int tx = firstTilePixel(x), ty = firstTilePixel(y);
+    int tw = firstTilePixel(x1) - tx, th = firstTilePixel(y1) - ty;
+    XImage *page = XGetImage(app.display, app.page_pixmap, x, y, x1 - x, y1 - y, AllPlanes, ZPixmap);
+    XImage *tile = XGetImage(app.display, app.icon_pixmap, tx, ty, tw, th, AllPlanes, ZPixmap);
+    if (page && tile) {
+        for (int j = 0; j < th; j++)
+            for (int i = 0; i < tw; i++)
+                XPutPixel(tile, i, j, XGetPixel(page, pageCoordinate(tx + i) - x, pageCoordinate(ty + j) - y));
+        XPutImage(app.display, app.icon_pixmap, app.gc, tile, 0, 0, tx, ty, tw, th);
+        copyToWindows(tx, ty, tw, th);
+    }
+    if (page)
+        XDestroyImage(page);
+    if (tile)
+        XDestroyImage(tile);
+}
 
 int loadScreenPixmaps(XHandle drawable)
 {
@@ -76,7 +152,7 @@ int loadScreenPixmaps(XHandle drawable)
 void drawText(const char *text, int x, int y)
 {
     for (const auto &g : layoutText(text, x))
-        XCopyArea(app.display, app.font_strip.pixmap, app.icon_pixmap, app.gc, g.source_x, 0,
+        XCopyArea(app.display, app.font_strip.pixmap, app.page_pixmap, app.gc, g.source_x, 0,
                   GLYPH_WIDTH, GLYPH_HEIGHT, g.x, y);
 }
 
@@ -87,17 +163,17 @@ void drawPosition(double lat, double lon)
     for (const auto &cell : positionCells(lat, lon)) {
         const int *r = digit_rects[cell.rect];
         const int *p = digit_positions[cell.position];
-        XCopyArea(app.display, app.digit_strip.pixmap, app.icon_pixmap, app.gc, r[0], r[1], r[2], r[3],
+        XCopyArea(app.display, app.digit_strip.pixmap, app.page_pixmap, app.gc, r[0], r[1], r[2], r[3],
                   p[0], p[1]);
     }
-    copyToWindows(0, 0, 64, 64);
+    showPageArea(0, 0, 64, 64);
 }
 
 void showPageBackground(int page)
 {
     const ScreenPixmap &background = page == page_position ? app.latlong_screen : app.text_screen;
-    setWindowShapes(background.mask);
-    XCopyArea(app.display, background.pixmap, app.icon_pixmap, app.gc, 0, 0, 64, 64, 0, 0);
+    setWindowShapes(background.tile_mask);
+    XCopyArea(app.display, background.pixmap, app.page_pixmap, app.gc, 0, 0, 64, 64, 0, 0);
 }
 
 void nudgeView(double d_lat, double d_long)
@@ -258,5 +334,5 @@ void showButtonReleased(int index)
 
 void eraseValueLine(int y)
 {
-    XCopyArea(app.display, app.screen_parts.pixmap, app.icon_pixmap, app.gc, 0, 15, 60, 10, 2, y);
+    XCopyArea(app.display, app.screen_parts.pixmap, app.page_pixmap, app.gc, 0, 15, 60, 10, 2, y);
 }

@@ -10,6 +10,21 @@
 // (its pixmap is then None).
 int loadScreenPixmaps(XHandle drawable);
 
+// The page's column (or row) that the tile's pixel column (or row) v shows:
+// a page of 64 x 64 pixels fills a tile of any size, each tile pixel taking
+// the page pixel nearest its place. Any int maps, left of the tile too.
+int pageCoordinate(int v);
+
+// Where the pages are drawn, and their shapes at the tile's size: on a
+// 64-pixel tile the icon pixmap and the page images' masks themselves, on a
+// larger one a 64 x 64 pixmap of their own and the masks grown. Needs the
+// windows.
+void makePageTiles();
+
+// Shows a rectangle of the page (page pixels): on a larger tile the tile
+// pixels that show it are drawn into the icon pixmap first.
+void showPageArea(int x, int y, int width, int height);
+
 // Draws a line of text with its first glyph's corner at (x, y); the caller
 // shows it.
 void drawText(const char *text, int x, int y);

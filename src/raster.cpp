@@ -25,12 +25,14 @@ ViewTerms viewTerms(double sL, double cL, double sB, double cB)
             app.sun_vector[0], app.sun_vector[1], app.sun_vector[2]};
 }
 
-// Half-width of the disc in row y, measured from column 32. The product is
-// formed in 64 bits: from a disc radius of 46341 pixels it no longer fits 32.
+// Half-width of the disc in row y, measured from the centre column. The
+// product is formed in 64 bits: from a disc radius of 46341 pixels it no
+// longer fits 32.
 int64_t rowHalfWidth(int64_t y)
 {
     int64_t r = app.globe_radius_px;
-    int64_t m = (r - (y - 32)) * (r + (y - 32));
+    int64_t c = app.tile_size / 2;
+    int64_t m = (r - (y - c)) * (r + (y - c));
     if (m < 0)
         m = 0;
     return static_cast<int64_t>(std::sqrt(static_cast<double>(m)));
@@ -42,8 +44,11 @@ bool rayHitsGlobe(int64_t x, int64_t y, double *p)
 {
     double f = app.focal_length;
     double b = app.ray_linear_coef;
-    double rx = static_cast<double>(x) - 31.5;
-    double ry = 31.5 - static_cast<double>(y);
+    // The tile's centre: between its two middle pixels, or on the middle
+    // one of an odd size.
+    double middle = (app.tile_size - 1) / 2.0;
+    double rx = static_cast<double>(x) - middle;
+    double ry = middle - static_cast<double>(y);
     double q = rx * rx + ry * ry + f * f;
     double delta = b * b + (q * -4) * app.camera_tangent_sq;
     if (!(delta >= 0))
@@ -90,7 +95,7 @@ Color shadePoint(const ViewTerms &v, const double *p)
 
 inline void writeColor(unsigned char *data, int x, int y, Color c)
 {
-    unsigned char *p = data + 3 * (x + GLOBE_SIZE * y);
+    unsigned char *p = data + 3 * (x + static_cast<size_t>(app.tile_size) * y);
     p[0] = c.red;
     p[1] = c.green;
     p[2] = c.blue;
@@ -100,50 +105,62 @@ inline void writeColor(unsigned char *data, int x, int y, Color c)
 void clearGlobe(Color c)
 {
     unsigned char *p = app.globe_pixels.data;
-    for (int i = 0; i < GLOBE_SIZE * GLOBE_SIZE; i++, p += 3) {
+    for (int i = 0; i < app.tile_size * app.tile_size; i++, p += 3) {
         p[0] = c.red;
         p[1] = c.green;
         p[2] = c.blue;
     }
 }
 
+// A margin of the scan windows, given in pixels of a 64-pixel tile, at the
+// tile's size: the windows' rows go by the disc's half-width a row's edge
+// away from the row's centre, an error that grows as the root of the
+// radius, and so with the tile.
+int margin(int pixels)
+{
+    return (pixels * app.tile_size + GLOBE_SIZE / 2) / GLOBE_SIZE;
+}
+
 // The globe centred in the tile: each ray serves the pixel and its mirror
-// across the centre line, whose longitude follows by reflection.
+// across the centre line, whose longitude follows by reflection. The scan
+// windows are set from the centre c of the tile.
 void renderCentred(const ViewTerms &v)
 {
+    const int size = app.tile_size, last = size - 1, c = size / 2;
+    const int top = c - margin(3), side = c - margin(6);
     int radius = app.globe_radius_px;
     bool rebuild = !app.geometry_valid;
-    int u = std::max(0, 29 - radius);
-    if (rebuild && 29 - radius > 0) {
-        for (int x = 0; x < GLOBE_SIZE; x++)
+    int u = std::max(0, top - radius);
+    if (rebuild && top - radius > 0) {
+        for (int x = 0; x < size; x++)
             for (int y = 0; y < u; y++) {
-                app.on_globe[x][y] = 0;
-                app.on_globe[x][63 - y] = 0;
+                onGlobe(x, y) = 0;
+                onGlobe(x, last - y) = 0;
             }
     }
     unsigned char *data = app.globe_pixels.data;
     double mirror_long = 2 * app.shown_long_rad;
     bool upright = app.orientation == 1;
 
-    for (int y = u; y <= 63 - u; y++) {
-        int w = static_cast<int>(std::min<int64_t>(rowHalfWidth(y), 64));
-        int first = std::max(0, 26 - w);
-        if (rebuild && w <= 25) {
-            for (int x = 0; x <= 25 - w; x++)
-                app.on_globe[x][y] = 0;
-            for (int x = 38 + w; x < GLOBE_SIZE; x++)
-                app.on_globe[x][y] = 0;
+    for (int y = u; y <= last - u; y++) {
+        int w = static_cast<int>(std::min<int64_t>(rowHalfWidth(y), size));
+        int first = std::max(0, side - w);
+        if (rebuild && w <= side - 1) {
+            for (int x = 0; x <= (side - 1) - w; x++)
+                onGlobe(x, y) = 0;
+            for (int x = last - (side - 1) + w; x < size; x++)
+                onGlobe(x, y) = 0;
         }
-        for (int x = first; x <= 31; x++) {
+        for (int x = first; x <= last / 2; x++) {
             if (rebuild) {
-                int hit = rayHitsGlobe(x, y, app.sphere_points[x][y]) ? 1 : 0;
-                app.on_globe[x][y] = hit;
-                app.on_globe[63 - x][y] = hit;
+                unsigned char hit = rayHitsGlobe(x, y, spherePoint(x, y)) ? 1 : 0;
+                onGlobe(x, y) = hit;
+                onGlobe(last - x, y) = hit;
             }
-            if (!app.on_globe[x][y])
+            if (!onGlobe(x, y))
                 continue;
 
-            const double *p = app.sphere_points[x][y];
+            const double *p = spherePoint(x, y);
             double cL_px = v.cL * p[0];
             double sL_px = v.sL * p[0];
             double sLsB_py = v.sL_sB * p[1];
@@ -160,62 +177,72 @@ void renderCentred(const ViewTerms &v)
             if (upright)
                 writeColor(data, x, y, color);
             else
-                writeColor(data, 63 - x, 63 - y, color);
+                writeColor(data, last - x, last - y, color);
 
-            // The mirror point (-px, py, pz); its Z is used unguarded.
+            // The mirror point (-px, py, pz); its Z is used unguarded. The
+            // middle column of an odd size is its own mirror.
+            if (last - x == x)
+                continue;
             double X2 = -cL_px - sLsB_py + sLcB_pz;
             double Z2 = sL_px - cLsB_py + cLcB_pz;
             Color mirror = shadePixel(mirror_long - lambda, psi, sunCosine(v, X2, Y, Z2));
             if (upright)
-                writeColor(data, 63 - x, y, mirror);
+                writeColor(data, last - x, y, mirror);
             else
-                writeColor(data, x, 63 - y, mirror);
+                writeColor(data, x, last - y, mirror);
         }
     }
 }
 
-// The globe moved by (fun_dx, fun_dy): globe pixel (x, y) lands on image
-// pixel (x + fun_dx, y + fun_dy), and the scan windows are clamped to the
-// tile. Offsets may be any int, so the window arithmetic is 64-bit.
+// The globe moved by (dx, dy), the -fun offsets at the tile's scale: globe
+// pixel (x, y) lands on image pixel (x + dx, y + dy), and the scan windows
+// are clamped to the tile. Offsets may be any int, so the window arithmetic
+// is 64-bit.
 void renderOffset(const ViewTerms &v)
 {
+    const int64_t size = app.tile_size, last = size - 1, c = size / 2;
     int64_t radius = app.globe_radius_px;
-    int64_t dx = app.fun_dx;
-    int64_t dy = app.fun_dy;
+    int64_t dx = tileOffset(app.fun_dx);
+    int64_t dy = tileOffset(app.fun_dy);
     bool rebuild = !app.geometry_valid;
 
-    int64_t y0 = std::min(std::max<int64_t>(29 - radius, -dy), 63 - dy);
-    int64_t y1 = std::min(std::max<int64_t>(radius + 34, -dy), 63 - dy);
+    int64_t y0 = std::min(std::max<int64_t>((c - margin(3)) - radius, -dy), last - dy);
+    int64_t y1 = std::min(std::max<int64_t>(radius + (c + margin(2)), -dy), last - dy);
     if (rebuild) {
-        for (int64_t iy = 0; iy < GLOBE_SIZE; iy++)
+        for (int64_t iy = 0; iy < size; iy++)
             if (iy < y0 + dy || iy > y1 + dy)
-                for (int ix = 0; ix < GLOBE_SIZE; ix++)
-                    app.on_globe[ix][iy] = 0;
+                for (int ix = 0; ix < size; ix++)
+                    onGlobe(ix, static_cast<int>(iy)) = 0;
     }
 
     for (int64_t y = y0; y <= y1; y++) {
         int64_t w = rowHalfWidth(y);
-        int64_t x0 = std::min(std::max(26 - w, -dx), 63 - dx);
-        int64_t x1 = std::min(std::max(w + 37, -dx), 63 - dx);
+        int64_t x0 = std::min(std::max((c - margin(6)) - w, -dx), last - dx);
+        int64_t x1 = std::min(std::max(w + (c + margin(5)), -dx), last - dx);
         int iy = static_cast<int>(y + dy);
         if (rebuild) {
-            for (int64_t ix = 0; ix < GLOBE_SIZE; ix++)
+            for (int64_t ix = 0; ix < size; ix++)
                 if (ix < x0 + dx || ix > x1 + dx)
-                    app.on_globe[ix][iy] = 0;
+                    onGlobe(static_cast<int>(ix), iy) = 0;
         }
         for (int64_t x = x0; x <= x1; x++) {
             int ix = static_cast<int>(x + dx);
             if (rebuild)
-                app.on_globe[ix][iy] = rayHitsGlobe(x, y, app.sphere_points[ix][iy]) ? 1 : 0;
-            if (!app.on_globe[ix][iy])
+                onGlobe(ix, iy) = rayHitsGlobe(x, y, spherePoint(ix, iy)) ? 1 : 0;
+            if (!onGlobe(ix, iy))
                 continue;
-            Color color = shadePoint(v, app.sphere_points[ix][iy]);
+            Color color = shadePoint(v, spherePoint(ix, iy));
             writeColor(app.globe_pixels.data, ix, iy, color);
         }
     }
 }
 
 } // namespace
+
+int64_t tileOffset(int offset)
+{
+    return static_cast<int64_t>(offset) * app.tile_size / GLOBE_SIZE;
+}
 
 void renderGlobe()
 {

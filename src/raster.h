@@ -1,5 +1,10 @@
-// The ray-traced 64 x 64 globe.
+// The ray-traced globe, tile_size pixels a side.
 #pragma once
+
+#include <cstdint>
 
 // Draws the globe and the markers into `globe_image`.
 void renderGlobe();
+
+// A -fun offset, given in pixels of a 64-pixel tile, at the tile's size.
+int64_t tileOffset(int offset);

@@ -26,7 +26,7 @@ void setDefaults()
     // Free the owned strings of an earlier run (tests call this repeatedly).
     free(app.map_file);
     free(app.night_map_file);
-    memset(static_cast<void *>(&app), 0, sizeof app);
+    app = AppState{};
 
     app.view_mode = VIEW_SUN;
     app.orientation = 1;
@@ -50,7 +50,7 @@ void setDefaults()
     app.virtual_start = app.real_start;
 
     app.sphere_radius = 1000.0;
-    app.focal_length = 64 / tan(0.008726646258333333);
+    setTileSize(GLOBE_SIZE);
     app.background_color = {0, 0, 0, 255};
     app.sun_marker_color = {255, 255, 127, 255};
     app.moon_marker_color = {0, 200, 255, 255};
@@ -59,4 +59,14 @@ void setDefaults()
     memset(night_sample_store, 0, sizeof night_sample_store);
     app.day_samples = day_sample_store;
     app.night_samples = night_sample_store;
+}
+
+void setTileSize(int size)
+{
+    app.tile_size = size < MIN_TILE_SIZE ? MIN_TILE_SIZE : (size > MAX_TILE_SIZE ? MAX_TILE_SIZE : size);
+    app.focal_length = app.tile_size / tan(0.008726646258333333);
+    size_t pixels = static_cast<size_t>(app.tile_size) * app.tile_size;
+    app.on_globe.assign(pixels, 0);
+    app.sphere_points.assign(pixels, {0, 0, 0});
+    app.geometry_valid = 0;
 }

@@ -3,7 +3,10 @@
 // handles the X headers define, so every file may include it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "angles.h"
 
@@ -61,6 +64,7 @@ struct SampleRGB {
 struct ScreenPixmap {
     XHandle pixmap;
     XHandle mask;
+    XHandle tile_mask; // the mask at the tile's size (the mask itself at 64)
 };
 
 // One clickable field of a parameter page; bounds inclusive.
@@ -70,7 +74,11 @@ struct ScreenButton {
     int left, right;
 };
 
+// The pages' layout, and the tile's size unless -size says otherwise.
 constexpr int GLOBE_SIZE = 64;
+// The tile's sizes that -size allows.
+constexpr int MIN_TILE_SIZE = 64;
+constexpr int MAX_TILE_SIZE = 256;
 constexpr int MAX_SCREEN_BUTTONS = 8;
 
 struct AppState {
@@ -149,6 +157,7 @@ struct AppState {
     RImage *globe_image;
     XHandle converted_pixmap;
     XHandle icon_pixmap;
+    XHandle page_pixmap; // where the pages are drawn: the icon pixmap at 64
     XHandle main_window, icon_window;
     _XGC *gc;
     XHandle shape_mask;
@@ -163,10 +172,14 @@ struct AppState {
     double camera_tangent_sq;
     double ray_linear_coef;
 
-    // Globe raster cache, indexed [column][row].
+    // The tile: tile_size pixels a side (-size).
+    int tile_size;
+
+    // Globe raster cache, tile_size x tile_size, column by column: see
+    // onGlobe and spherePoint.
     int globe_radius_px;
-    int on_globe[GLOBE_SIZE][GLOBE_SIZE];
-    double sphere_points[GLOBE_SIZE][GLOBE_SIZE][3];
+    std::vector<unsigned char> on_globe;
+    std::vector<std::array<double, 3>> sphere_points;
     int geometry_valid;
 
     // Sampler scratch: four neighbours of a map position.
@@ -183,6 +196,21 @@ extern AppState app;
 
 // Fills every field of `app` with its default; reads the real time once.
 void setDefaults();
+
+// Whether the cached ray through pixel (x, y) hits the globe, and where.
+inline unsigned char &onGlobe(int x, int y)
+{
+    return app.on_globe[static_cast<size_t>(x) * app.tile_size + y];
+}
+inline double *spherePoint(int x, int y)
+{
+    return app.sphere_points[static_cast<size_t>(x) * app.tile_size + y].data();
+}
+
+// Sets the tile's size (held to [64, 256]), the camera's focal length that
+// goes with it (the same view at any size: the globe fills the tile at zoom
+// 1) and a raster cache of that size, to be built anew.
+void setTileSize(int size);
 
 // Ends the process with `status`. Tests and fuzzers may install a hook that
 // unwinds instead (it must not return); the hook is called before exit().

@@ -81,7 +81,7 @@ void setViewPosition(double latitude, double longitude)
 void updateZoomGeometry()
 {
     // Tangent of the angle under which the globe's radius is seen.
-    double x = ((app.zoom * 64) * 0.5) / app.focal_length;
+    double x = ((app.zoom * app.tile_size) * 0.5) / app.focal_length;
     app.camera_distance = app.sphere_radius / sin(atan(x));
     app.camera_tangent_sq =
         app.camera_distance * app.camera_distance - app.sphere_radius * app.sphere_radius;
@@ -90,10 +90,16 @@ void updateZoomGeometry()
 
 void dragView(int x, int y, int with_latitude)
 {
-    // Offset of the pixel centre from the tile centre, right and down positive.
-    double dx = (x - 32) + 0.5;
-    double dy = (y - 32) + 0.5;
+    // The pixel centre's offset from the tile's centre, right and down
+    // positive, in pixels of a 64-pixel tile: the same fraction of any
+    // tile's width turns the globe as far.
+    double half = app.tile_size / 2.0;
+    double scale = static_cast<double>(GLOBE_SIZE) / app.tile_size;
+    dragBy(((x + 0.5) - half) * scale, ((y + 0.5) - half) * scale, with_latitude);
+}
 
+void dragBy(double dx, double dy, int with_latitude)
+{
     double f = 0;
     if (with_latitude) {
         f = -dy * app.orientation / app.zoom;

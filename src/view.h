@@ -22,8 +22,12 @@ void holdRandomView();
 // its own (move, random), or an offset from the Sun or the Moon.
 void placeViewByMode();
 
-// One drag step towards the pointer at (x, y) inside the tile.
+// One drag step towards the pointer at pixel (x, y) of the tile.
 void dragView(int x, int y, int with_latitude);
+
+// One drag step towards a pointer (dx, dy) from the tile's centre, right and
+// down positive, in pixels of a 64-pixel tile.
+void dragBy(double dx, double dy, int with_latitude);
 
 // One zoom step: in, or out when zoom_out is set.
 void zoomStep(int zoom_out);

@@ -7,10 +7,11 @@
 #include <climits>
 #include <poll.h>
 #include <type_traits>
+#include <vector>
 #include <wraster.h>
 
-#include "artwork.h"
 #include "messages.h"
+#include "shape.h"
 #include "state.h"
 
 // The record holds Xlib's handles in types of its own.
@@ -33,18 +34,6 @@ unsigned long allocateNamedColor(Colormap colormap, const char *name)
     return color.pixel;
 }
 
-const unsigned char *borderMask()
-{
-    switch (app.border) {
-    case 1:
-        return disc_mask;
-    case 2:
-        return square_mask;
-    default:
-        return cushion_mask;
-    }
-}
-
 } // namespace
 
 void createWindows(int argc, char **argv, Colormap colormap)
@@ -57,12 +46,12 @@ void createWindows(int argc, char **argv, Colormap colormap)
     int gravity;
     XWMGeometry(app.display, app.context->screen_number, "", nullptr, 1, &hints, &hints.x, &hints.y,
                 &hints.width, &hints.height, &gravity);
-    hints.width = hints.height = GLOBE_SIZE;
+    const int size = app.tile_size;
+    hints.width = hints.height = size;
 
-    app.main_window = XCreateSimpleWindow(app.display, app.context->drawable, hints.x, hints.y, GLOBE_SIZE,
-                                          GLOBE_SIZE, 1, black, white);
-    app.icon_window = XCreateSimpleWindow(app.display, app.main_window, hints.x, hints.y, GLOBE_SIZE,
-                                          GLOBE_SIZE, 1, black, white);
+    app.main_window =
+        XCreateSimpleWindow(app.display, app.context->drawable, hints.x, hints.y, size, size, 1, black, white);
+    app.icon_window = XCreateSimpleWindow(app.display, app.main_window, hints.x, hints.y, size, size, 1, black, white);
 
     XSetWMNormalHints(app.display, app.main_window, &hints);
     // -name tells applets of one class apart: the dock knows its tiles by
@@ -94,9 +83,9 @@ void createWindows(int argc, char **argv, Colormap colormap)
                        &gcv);
 
     if (app.shape) {
+        std::vector<unsigned char> outline = tileShape(app.border, size);
         app.shape_mask = XCreateBitmapFromData(app.display, app.main_window,
-                                               reinterpret_cast<const char *>(borderMask()), GLOBE_SIZE,
-                                               GLOBE_SIZE);
+                                               reinterpret_cast<const char *>(outline.data()), size, size);
         XShapeCombineMask(app.display, app.main_window, ShapeBounding, 0, 0, app.shape_mask, ShapeSet);
         XShapeCombineMask(app.display, app.icon_window, ShapeBounding, 0, 0, app.shape_mask, ShapeSet);
     }
@@ -113,8 +102,8 @@ void createWindows(int argc, char **argv, Colormap colormap)
     XSetCommand(app.display, app.main_window, argv, argc);
     XMapWindow(app.display, app.main_window);
 
-    XCopyArea(app.display, app.icon_pixmap, app.main_window, app.gc, 0, 0, GLOBE_SIZE, GLOBE_SIZE, 0, 0);
-    copyToWindows(0, 0, GLOBE_SIZE, GLOBE_SIZE);
+    XCopyArea(app.display, app.icon_pixmap, app.main_window, app.gc, 0, 0, size, size, 0, 0);
+    copyToWindows(0, 0, size, size);
 }
 
 void copyToWindows(int x, int y, int width, int height)

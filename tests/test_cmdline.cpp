@@ -41,6 +41,7 @@ const std::string help_expected =
     "-w  -shape          : set by default (WMaker dockable application)\n"
     "-d      display     : display (WindowMaker not needed on the server side)\n"
     "-name   name        : this applet's window name, to tell several apart\n"
+    "-size   pixels      : size of the tile, 64 to 256 pixels a side\n"
     "left button         : change longitude, with shift key, change latitude too\n"
     "middle button       : zoom in, shift + middle button : zoom out\n"
     "right button        : access to a few screens of parameters\n";
@@ -127,6 +128,29 @@ TEST(Options, NumericValuesAreClampedNeverRejected)
         parseArguments(c.args);
         EXPECT_DOUBLE_EQ(app.*c.field, c.expected) << c.args[0] << " " << c.args[1];
     }
+}
+
+// -size is read as the other integer options are and held to [64, 256];
+// the camera goes with it, so that the globe fills any tile at zoom 1.
+TEST(Options, SizeIsClampedAndSetsTheCamera)
+{
+    const struct {
+        const char *text;
+        int size;
+    } cases[] = {
+        {"128", 128}, {"96", 96}, {"97", 97}, {"64", 64}, {"256", 256}, {"20", 64},
+        {"1000", 256}, {"-5", 64}, {"big", 64}, {"99999999999999999999", 256}, {"128.9", 128},
+    };
+    for (const auto &c : cases) {
+        parseArguments({"-SIZE", c.text});
+        EXPECT_EQ(app.tile_size, c.size) << c.text;
+        EXPECT_EQ(app.on_globe.size(), static_cast<size_t>(c.size * c.size)) << c.text;
+        // The angle under which half the tile is seen stays that of a 64-pixel tile.
+        EXPECT_DOUBLE_EQ(c.size / 2.0 / app.focal_length, 32 / (64 / tan(0.008726646258333333))) << c.text;
+    }
+    parseArguments({});
+    EXPECT_EQ(app.tile_size, 64);
+    EXPECT_EQ(app.focal_length, 64 / tan(0.008726646258333333));
 }
 
 TEST(Options, IntegerOptionsClampAndSaturateOutsideTheIntRange)
@@ -259,7 +283,7 @@ TEST(CommandLineProcess, HelpLinesHaveTheColonInColumn21)
         lines++;
         p = nl + 1;
     }
-    EXPECT_EQ(lines, 28);
+    EXPECT_EQ(lines, 29);
 }
 
 TEST(CommandLineProcess, VersionLine)
@@ -276,7 +300,7 @@ TEST(CommandLineProcess, MissingArgumentsFailWithStatusOne)
 {
     const std::vector<std::vector<std::string>> cases = {
         {"-zoom"}, {"-map"}, {"-nimap"}, {"-d"}, {"-pos", "10"}, {"-fun", "1"},
-        {"-mk"}, {"-mk", "48.85"}, {"-time"}, {"-bord"}, {"-accel"}, {"-light"}, {"-name"},
+        {"-mk"}, {"-mk", "48.85"}, {"-time"}, {"-bord"}, {"-accel"}, {"-light"}, {"-name"}, {"-size"},
     };
     for (const auto &args : cases) {
         RunResult r = runOrvane(args);

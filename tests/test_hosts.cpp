@@ -165,6 +165,18 @@ protected:
 
     std::vector<unsigned> shown() { return screenPixels(display, tile.x, tile.y); }
 
+    // What the applet itself shows: the pixels inside the tile's shape (a
+    // host may light up its own background round it as the pointer comes).
+    std::vector<unsigned> appletPixels()
+    {
+        std::vector<unsigned> pixels = shown();
+        std::vector<bool> inside = windowShape(display, tile_window);
+        for (size_t i = 0; i < pixels.size(); i++)
+            if (!inside[i])
+                pixels[i] = 0;
+        return pixels;
+    }
+
     void click(unsigned button, int x, int y)
     {
         movePointer(display, tile_window, x, y);
@@ -242,14 +254,14 @@ TEST_P(InHost, AHeldLeftButtonTurnsTheGlobe)
 {
     ASSERT_TRUE(waitFor([&] { return showsGlobe(shown()); }, 5));
     movePointer(display, tile_window, 56, 32);
-    std::vector<unsigned> still = shown();
+    std::vector<unsigned> still = appletPixels();
     sleepMs(300);
-    ASSERT_EQ(shown(), still) << "the globe moves on its own; a turn could not be told apart";
+    ASSERT_EQ(appletPixels(), still) << "the globe moves on its own; a turn could not be told apart";
     pressButton(display, 1);
     sleepMs(300);
-    std::vector<unsigned> a = shown();
+    std::vector<unsigned> a = appletPixels();
     sleepMs(300);
-    std::vector<unsigned> b = shown();
+    std::vector<unsigned> b = appletPixels();
     releaseButton(display, 1);
     EXPECT_NE(a, still) << "the globe did not turn while the button was held";
     EXPECT_NE(b, a) << "the globe stopped turning while the button was held";

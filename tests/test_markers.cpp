@@ -1,7 +1,9 @@
 // Place, Sun and Moon markers over the globe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <utility>
 #include <vector>
@@ -20,9 +22,10 @@ const Rgb sun_yellow = {255, 255, 127}, moon_blue = {0, 200, 255};
 
 // A scene of one flat colour, seen from (0, 0), with no marker yet.
 void flatGlobe(Rgb color, double zoom = 1, int orientation = 1, int fun = 0, int dx = 0,
-               int dy = 0)
+               int dy = 0, int size = 64)
 {
     Scene scene;
+    scene.size = size;
     scene.day_map = makeFlatMap(360, 180, color);
     scene.zoom = zoom;
     scene.orientation = orientation;
@@ -50,20 +53,22 @@ int addMarker(MarkerPoint m)
 // The pixels that differ from `before`.
 std::set<Pixel> changedPixels(const std::vector<Rgb> &before)
 {
+    const int size = app.tile_size;
     std::set<Pixel> changed;
-    for (int x = 0; x < 64; x++)
-        for (int y = 0; y < 64; y++)
-            if (globePixel(x, y) != before[x + 64 * y])
+    for (int x = 0; x < size; x++)
+        for (int y = 0; y < size; y++)
+            if (globePixel(x, y) != before[x + size * y])
                 changed.insert({x, y});
     return changed;
 }
 
 std::vector<Rgb> snapshot()
 {
-    std::vector<Rgb> v(64 * 64);
-    for (int x = 0; x < 64; x++)
-        for (int y = 0; y < 64; y++)
-            v[x + 64 * y] = globePixel(x, y);
+    const int size = app.tile_size;
+    std::vector<Rgb> v(size * size);
+    for (int x = 0; x < size; x++)
+        for (int y = 0; y < size; y++)
+            v[x + size * y] = globePixel(x, y);
     return v;
 }
 
@@ -80,7 +85,7 @@ std::set<Pixel> onGlobeInTile(const std::set<Pixel> &pixels)
 {
     std::set<Pixel> s;
     for (auto [x, y] : pixels)
-        if (x >= 0 && x < 64 && y >= 0 && y < 64 && app.on_globe[x][y])
+        if (x >= 0 && x < 64 && y >= 0 && y < 64 && onGlobe(x, y))
             s.insert({x, y});
     return s;
 }
@@ -111,6 +116,34 @@ TEST(PlaceMarker, AtTheViewCentreIsACrossAroundPixel32)
     // Arms from 2 to 8 pixels; the centre and its eight neighbours stay.
     EXPECT_EQ(changedPixels(before), arms(32, 32, 2, 8));
     EXPECT_EQ(globePixel(34, 32), black); // bright ocean gets black
+}
+
+// On a larger tile a marker grows with the globe: its arms as long and as
+// thick as the 64-pixel marker's, measured in the tile's width.
+TEST(PlaceMarker, GrowsWithTheTile)
+{
+    for (int size : {96, 128, 256}) {
+        flatGlobe({20, 60, 140}, 1, 1, 0, 0, 0, size);
+        addPlaceMarker(0, 0);
+        std::vector<Rgb> before = snapshot();
+        renderGlobe();
+        const std::set<Pixel> changed = changedPixels(before);
+        const double k = size / 64.0;
+        const int c = size / 2;
+        // Arms from 2 to 8 pixels of a 64-pixel tile, one such pixel thick:
+        // every distance along each arm is painted, nothing else.
+        const int first = static_cast<int>(std::lround(2 * k)), end = static_cast<int>(std::lround(9 * k));
+        for (int d = first; d < end; d++)
+            for (Pixel p : {Pixel{c + d, c}, Pixel{c - d, c}, Pixel{c, c + d}, Pixel{c, c - d}})
+                EXPECT_EQ(changed.count(p), 1u) << size << " distance " << d;
+        for (auto [x, y] : changed) {
+            int along = std::max(std::abs(x - c), std::abs(y - c));
+            int across = std::min(std::abs(x - c), std::abs(y - c));
+            EXPECT_GE(along, first) << size << " " << x << "," << y;
+            EXPECT_LT(along, end) << size << " " << x << "," << y;
+            EXPECT_LT(across, static_cast<int>(k + 1)) << size << " " << x << "," << y;
+        }
+    }
 }
 
 TEST(PlaceMarker, ContrastIsDecidedPixelByPixel)
@@ -144,8 +177,8 @@ TEST(PlaceMarker, OffTheDiscDrawsNothingEvenWhenArmsWouldReachIt)
     flatGlobe({20, 60, 140}, 0.55);
     ASSERT_EQ(app.globe_radius_px, 18);
     MarkerPoint m = aimAt(50, 32);
-    ASSERT_EQ(app.on_globe[50][32], 0);
-    ASSERT_EQ(app.on_globe[48][32], 1);
+    ASSERT_EQ(onGlobe(50, 32), 0);
+    ASSERT_EQ(onGlobe(48, 32), 1);
     addMarker(m);
     std::vector<Rgb> before = snapshot();
     renderGlobe();
@@ -167,7 +200,7 @@ TEST(PlaceMarker, ArmsLoseExactlyThePixelsOffTheGlobeOrOffTheTile)
     for (auto c : cases) {
         flatGlobe({200, 200, 200}, c.zoom, 1, c.fun, c.dx, c.dy);
         MarkerPoint m = aimAt(c.x - c.dx, c.y - c.dy);
-        ASSERT_EQ(app.on_globe[c.x][c.y], 1) << c.what;
+        ASSERT_EQ(onGlobe(c.x, c.y), 1) << c.what;
         addMarker(m);
         std::vector<Rgb> before = snapshot();
         renderGlobe();

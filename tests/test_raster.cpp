@@ -19,7 +19,8 @@ const Rgb background = {0, 0, 0};
 
 std::vector<unsigned char> pictureBytes()
 {
-    return std::vector<unsigned char>(app.globe_pixels.data, app.globe_pixels.data + 64 * 64 * 3);
+    size_t bytes = static_cast<size_t>(app.tile_size) * app.tile_size * 3;
+    return std::vector<unsigned char>(app.globe_pixels.data, app.globe_pixels.data + bytes);
 }
 
 uint64_t fnv1a(const std::vector<unsigned char> &bytes)
@@ -65,40 +66,44 @@ TEST(Disc, AtZoomOneTouchesTheMiddleOfEachEdge)
     renderGlobe();
     for (auto [x, y] : {std::pair{0, 31}, {0, 32}, {63, 31}, {63, 32}, {31, 0}, {32, 0}, {31, 63},
                         {32, 63}}) {
-        EXPECT_EQ(app.on_globe[x][y], 1) << x << "," << y;
+        EXPECT_EQ(onGlobe(x, y), 1) << x << "," << y;
         EXPECT_NE(globePixel(x, y), background) << x << "," << y;
     }
     for (auto [x, y] : {std::pair{0, 0}, {63, 0}, {0, 63}, {63, 63}, {0, 25}, {25, 0}}) {
-        EXPECT_EQ(app.on_globe[x][y], 0) << x << "," << y;
+        EXPECT_EQ(onGlobe(x, y), 0) << x << "," << y;
         EXPECT_EQ(globePixel(x, y), background) << x << "," << y;
     }
 }
 
-TEST(Disc, FollowsTheRayTestAtEveryZoom)
+TEST(Disc, FollowsTheRayTestAtEveryZoomAndSize)
 {
-    // On the globe exactly where the pixel centre lies within 32 x zoom of
-    // the centre (a hair's breadth excepted), whatever the scan windows.
-    for (double zoom : {0.08, 0.3, 0.5, 1.0, 1.3, 1.5, 3.7, 1000.0, 1448.125, 2048.0, 10000.0,
-                        100000.0}) {
-        Scene scene;
-        scene.zoom = zoom;
-        setUpScene(scene);
-        renderGlobe();
-        double limit = (32 * zoom) * (32 * zoom);
-        int shown = 0;
-        for (int x = 0; x < 64; x++)
-            for (int y = 0; y < 64; y++) {
-                double rr = (x - 31.5) * (x - 31.5) + (31.5 - y) * (31.5 - y);
-                shown += app.on_globe[x][y];
-                if (std::fabs(rr - limit) < 1e-6 * limit)
-                    continue;
-                EXPECT_EQ(app.on_globe[x][y], rr <= limit ? 1 : 0)
-                    << "zoom " << zoom << " pixel " << x << "," << y;
+    // On the globe exactly where the pixel centre lies within half the tile
+    // x zoom of the centre (a hair's breadth excepted), whatever the scan
+    // windows.
+    for (int size : {64, 96, 97, 128, 256})
+        for (double zoom : {0.08, 0.3, 0.5, 1.0, 1.3, 1.5, 3.7, 1000.0, 1448.125, 2048.0, 10000.0,
+                            100000.0}) {
+            Scene scene;
+            scene.size = size;
+            scene.zoom = zoom;
+            setUpScene(scene);
+            renderGlobe();
+            const double middle = (size - 1) / 2.0;
+            double limit = (size / 2.0 * zoom) * (size / 2.0 * zoom);
+            int shown = 0;
+            for (int x = 0; x < size; x++)
+                for (int y = 0; y < size; y++) {
+                    double rr = (x - middle) * (x - middle) + (middle - y) * (middle - y);
+                    shown += onGlobe(x, y);
+                    if (std::fabs(rr - limit) < 1e-6 * limit)
+                        continue;
+                    ASSERT_EQ(onGlobe(x, y), rr <= limit ? 1 : 0)
+                        << "size " << size << " zoom " << zoom << " pixel " << x << "," << y;
+                }
+            if (zoom >= 1.5) { // from here on the disc covers the tile
+                EXPECT_EQ(shown, size * size) << size << " " << zoom;
             }
-        if (zoom >= 1.5) { // from here on the disc covers the tile
-            EXPECT_EQ(shown, 64 * 64) << zoom;
         }
-    }
 }
 
 TEST(Disc, RadiusIsTheWholePixelsPlusOne)
@@ -156,24 +161,23 @@ TEST(ScanWindow, TinyGlobeScansOnlyTheRowsAroundTheCentre)
     Scene scene;
     scene.zoom = 0.08;
     setUpScene(scene);
-    for (auto &column : app.on_globe)
-        for (int &cell : column)
-            cell = 1;
+    for (auto &cell : app.on_globe)
+        cell = 1;
     renderGlobe();
     ASSERT_EQ(app.globe_radius_px, 3);
     for (int x = 0; x < 64; x++)
         for (int y = 0; y < 64; y++)
             if (y < 26 || y > 37) {
-                EXPECT_EQ(app.on_globe[x][y], 0) << x << "," << y;
+                EXPECT_EQ(onGlobe(x, y), 0) << x << "," << y;
             }
 
     // Pretend every pixel is on the globe and see which ones a cached frame visits.
     for (int x = 0; x < 64; x++)
         for (int y = 0; y < 64; y++) {
-            app.on_globe[x][y] = 1;
-            app.sphere_points[x < 32 ? x : 63 - x][y][0] = 0;
-            app.sphere_points[x < 32 ? x : 63 - x][y][1] = 0;
-            app.sphere_points[x < 32 ? x : 63 - x][y][2] = 1000;
+            onGlobe(x, y) = 1;
+            spherePoint(x < 32 ? x : 63 - x, y)[0] = 0;
+            spherePoint(x < 32 ? x : 63 - x, y)[1] = 0;
+            spherePoint(x < 32 ? x : 63 - x, y)[2] = 1000;
             setGlobePixel(x, y, {1, 2, 3});
         }
     renderGlobe();
@@ -240,7 +244,7 @@ TEST(Picture, EveryPixelSamplesThePlaceItsRayHits)
                 }
                 double lat, lon;
                 bool hit = geometricHit(rx, ry, c.lat, c.lon, lat, lon);
-                ASSERT_EQ(app.on_globe[x][y], hit ? 1 : 0) << c.what << " " << x << "," << y;
+                ASSERT_EQ(onGlobe(x, y), hit ? 1 : 0) << c.what << " " << x << "," << y;
                 if (!hit) {
                     EXPECT_EQ(globePixel(x, y), background) << c.what;
                     continue;
@@ -335,29 +339,33 @@ TEST(Picture, MatchesTheReferenceToTheByte)
 
 TEST(Picture, SouthUpIsNorthUpTurnedHalfARound)
 {
-    Scene scene;
-    scene.day_map = makeNoiseMap(360, 180, 21);
-    scene.night_map = makeNoiseMap(360, 180, 22);
-    scene.sun_lat = 15;
-    scene.sun_lon = 70;
-    setUpScene(scene);
-    addPlaceMarker(35, 20);
-    app.sun_marker = app.marker_count++;
-    app.markers[app.sun_marker] = {app.sun_vector[0], app.sun_vector[1], app.sun_vector[2]};
-    for (double zoom : {0.4, 1.0, 2.2}) {
-        app.zoom = zoom;
-        updateZoomGeometry();
-        app.orientation = 1;
-        renderAt(25, 40);
-        std::vector<unsigned char> north_up = pictureBytes();
-        app.orientation = -1;
-        renderGlobe();
-        for (int x = 0; x < 64; x++)
-            for (int y = 0; y < 64; y++)
-                for (int ch = 0; ch < 3; ch++)
-                    ASSERT_EQ(app.globe_pixels.data[3 * (x + 64 * y) + ch],
-                              north_up[3 * ((63 - x) + 64 * (63 - y)) + ch])
-                        << "zoom " << zoom << " pixel " << x << "," << y;
+    for (int size : {64, 97, 128}) {
+        Scene scene;
+        scene.size = size;
+        scene.day_map = makeNoiseMap(360, 180, 21);
+        scene.night_map = makeNoiseMap(360, 180, 22);
+        scene.sun_lat = 15;
+        scene.sun_lon = 70;
+        setUpScene(scene);
+        addPlaceMarker(35, 20);
+        app.sun_marker = app.marker_count++;
+        app.markers[app.sun_marker] = {app.sun_vector[0], app.sun_vector[1], app.sun_vector[2]};
+        const int last = size - 1;
+        for (double zoom : {0.4, 1.0, 2.2}) {
+            app.zoom = zoom;
+            updateZoomGeometry();
+            app.orientation = 1;
+            renderAt(25, 40);
+            std::vector<unsigned char> north_up = pictureBytes();
+            app.orientation = -1;
+            renderGlobe();
+            for (int x = 0; x < size; x++)
+                for (int y = 0; y < size; y++)
+                    for (int ch = 0; ch < 3; ch++)
+                        ASSERT_EQ(app.globe_pixels.data[3 * (x + size * y) + ch],
+                                  north_up[3 * ((last - x) + size * (last - y)) + ch])
+                            << "size " << size << " zoom " << zoom << " pixel " << x << "," << y;
+        }
     }
 }
 
@@ -378,8 +386,7 @@ TEST(Offset, ShiftsTheDiscAndWritesNothingOutsideTheTile)
     setUpScene(centred);
     renderAt(10, 20);
     std::vector<unsigned char> reference = pictureBytes();
-    int reference_on[64][64];
-    memcpy(reference_on, app.on_globe, sizeof reference_on);
+    const std::vector<unsigned char> reference_on = app.on_globe;
 
     for (const OffsetCase &c : offset_cases) {
         Scene shifted = centred;
@@ -393,8 +400,8 @@ TEST(Offset, ShiftsTheDiscAndWritesNothingOutsideTheTile)
             for (int y = 0; y < 64; y++) {
                 int64_t sx = int64_t{x} - c.dx, sy = int64_t{y} - c.dy;
                 bool inside = sx >= 0 && sx < 64 && sy >= 0 && sy < 64;
-                int expected_on = inside ? reference_on[sx][sy] : 0;
-                ASSERT_EQ(app.on_globe[x][y], expected_on)
+                int expected_on = inside ? reference_on[sx * 64 + sy] : 0;
+                ASSERT_EQ(onGlobe(x, y), expected_on)
                     << "offset " << c.dx << "," << c.dy << " pixel " << x << "," << y;
                 Rgb got = globePixel(x, y);
                 if (!expected_on) {
@@ -435,14 +442,14 @@ TEST(Cache, ViewChangeRewritesOnlyTheGlobePixels)
         int on = 0;
         for (int x = 0; x < 64; x++)
             for (int y = 0; y < 64; y++) {
-                on += app.on_globe[x][y];
-                setGlobePixel(x, y, app.on_globe[x][y] ? Rgb{4, 5, 6} : Rgb{1, 2, 3});
+                on += onGlobe(x, y);
+                setGlobePixel(x, y, onGlobe(x, y) ? Rgb{4, 5, 6} : Rgb{1, 2, 3});
             }
         ASSERT_GT(on, 1000) << c.what;
         renderAt(35, -120);
         for (int x = 0; x < 64; x++)
             for (int y = 0; y < 64; y++) {
-                if (app.on_globe[x][y])
+                if (onGlobe(x, y))
                     EXPECT_NE(globePixel(x, y), (Rgb{4, 5, 6})) << c.what << " " << x << "," << y;
                 else
                     EXPECT_EQ(globePixel(x, y), (Rgb{1, 2, 3})) << c.what << " " << x << "," << y;
@@ -461,7 +468,7 @@ TEST(Cache, ZoomChangeClearsTheImageAndRebuilds)
     renderGlobe();
     EXPECT_EQ(app.geometry_valid, 1);
     EXPECT_EQ(globePixel(0, 0), background);
-    EXPECT_EQ(app.on_globe[0][31], 0); // the disc shrank away from the edge
+    EXPECT_EQ(onGlobe(0, 31), 0); // the disc shrank away from the edge
     EXPECT_NE(globePixel(31, 31), (Rgb{1, 2, 3}));
 }
 
@@ -473,10 +480,10 @@ TEST(PoleGuard, PointOnThePolarAxisIsShadedWithoutDividingByZero)
     scene.sun_lat = 30;
     setUpScene(scene);
     renderAt(0, 0);
-    app.on_globe[10][20] = app.on_globe[53][20] = 1;
-    app.sphere_points[10][20][0] = 0;
-    app.sphere_points[10][20][1] = 1000;
-    app.sphere_points[10][20][2] = 0;
+    onGlobe(10, 20) = onGlobe(53, 20) = 1;
+    spherePoint(10, 20)[0] = 0;
+    spherePoint(10, 20)[1] = 1000;
+    spherePoint(10, 20)[2] = 0;
     renderGlobe();
 
     double psi = std::atan(-1000 / std::sqrt(0.001 * 0.001));
@@ -488,3 +495,104 @@ TEST(PoleGuard, PointOnThePolarAxisIsShadedWithoutDividingByZero)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The globe at other tile sizes: the same view with more pixels.
+
+const int other_sizes[] = {96, 97, 128, 256};
+
+TEST(TileSize, AtZoomOneTheDiscTouchesTheEdges)
+{
+    for (int size : {64, 96, 97, 128, 256}) {
+        Scene scene;
+        scene.size = size;
+        setUpScene(scene);
+        renderAt(0, 0);
+        const int middle = size / 2, last = size - 1;
+        EXPECT_TRUE(onGlobe(0, middle) && onGlobe(last, middle)) << size;
+        EXPECT_TRUE(onGlobe(middle, 0) && onGlobe(middle, last)) << size;
+        EXPECT_FALSE(onGlobe(0, 0) || onGlobe(last, last)) << size;
+    }
+}
+
+// A map whose red and green give the column and row each pixel samples: at
+// every size a pixel shows the place that the 64-pixel globe shows at the
+// same spot of the tile.
+TEST(TileSize, EachPixelShowsWhatThe64PixelGlobeShowsThere)
+{
+    auto place = [](int x, int y) {
+        Rgb c = globePixel(x, y);
+        return std::pair<int, int>{c[0], c[1]};
+    };
+    Scene scene;
+    scene.day_map = makeCodedMap(256, 128);
+    scene.zoom = 0.9;
+    setUpScene(scene);
+    renderAt(20, -40);
+    std::vector<std::pair<int, int>> small;
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++)
+            small.push_back(place(x, y));
+    for (int size : other_sizes) {
+        scene.size = size;
+        setUpScene(scene);
+        renderAt(20, -40);
+        const double k = size / 64.0;
+        int compared = 0;
+        for (int y = 8; y < 56; y++)
+            for (int x = 8; x < 56; x++) {
+                int big_x = static_cast<int>((x + 0.5) * k), big_y = static_cast<int>((y + 0.5) * k);
+                if (!onGlobe(big_x, big_y) || (x - 32) * (x - 32) + (y - 32) * (y - 32) > 22 * 22)
+                    continue;
+                auto [column, row] = place(big_x, big_y);
+                EXPECT_LE(std::abs(column - small[y * 64 + x].first), 3) << size << " " << x << "," << y;
+                EXPECT_LE(std::abs(row - small[y * 64 + x].second), 3) << size << " " << x << "," << y;
+                compared++;
+            }
+        EXPECT_GT(compared, 1000) << size;
+    }
+}
+
+// The cache and the mirror pairs at every size: a frame drawn from the cache
+// after a view change is the frame drawn afresh, north up or south up.
+TEST(TileSize, ACachedFrameIsTheFrameDrawnAfresh)
+{
+    for (int size : other_sizes)
+        for (int orientation : {1, -1}) {
+            Scene scene;
+            scene.size = size;
+            scene.orientation = orientation;
+            scene.day_map = makeNoiseMap(360, 180, 41);
+            scene.night_map = makeNoiseMap(360, 180, 42);
+            scene.sun_lat = 10;
+            scene.sun_lon = 50;
+            setUpScene(scene);
+            renderAt(10, 20);
+            renderAt(-30, 100);
+            std::vector<unsigned char> cached = pictureBytes();
+            setUpScene(scene);
+            renderAt(-30, 100);
+            EXPECT_TRUE(cached == pictureBytes()) << size << " orientation " << orientation;
+        }
+}
+
+// -fun offsets are pixels of a 64-pixel tile: they grow with the tile.
+TEST(TileSize, OffsetsGrowWithTheTile)
+{
+    Scene scene;
+    scene.size = 128;
+    setUpScene(scene);
+    renderAt(10, 20);
+    const std::vector<unsigned char> centred = app.on_globe;
+    scene.fun = 1;
+    scene.fun_dx = 10;
+    scene.fun_dy = -6;
+    setUpScene(scene);
+    renderAt(10, 20);
+    for (int x = 0; x < 128; x++)
+        for (int y = 0; y < 128; y++) {
+            int sx = x - 20, sy = y + 12;
+            bool expected = sx >= 0 && sx < 128 && sy >= 0 && sy < 128 && centred[sx * 128 + sy];
+            ASSERT_EQ(onGlobe(x, y), expected) << x << "," << y;
+        }
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "state.h"
 #include "view.h"
@@ -235,6 +236,25 @@ TEST(Drag, ScalesWithTheZoom)
     app.zoom = 4;
     dragView(40, 32, 0);
     EXPECT_DOUBLE_EQ(app.view_long, 8.5 / 4 * 0.5);
+}
+
+// The same fraction of the tile's width turns the globe as far at any size:
+// pixel 3x + 1 of a 192-pixel tile has its centre where pixel x of a
+// 64-pixel tile has its own.
+TEST(Drag, TheSameFractionOfTheTileTurnsTheGlobeAsFar)
+{
+    for (auto [x, y] : {std::pair{56, 32}, {0, 0}, {63, 10}, {20, 50}}) {
+        setDefaults();
+        setViewPosition(30, 40);
+        dragView(x, y, 1);
+        double lat64 = app.view_lat, long64 = app.view_long;
+        setDefaults();
+        setTileSize(192);
+        setViewPosition(30, 40);
+        dragView(3 * x + 1, 3 * y + 1, 1);
+        EXPECT_DOUBLE_EQ(app.view_lat, lat64) << x << "," << y;
+        EXPECT_DOUBLE_EQ(app.view_long, long64) << x << "," << y;
+    }
 }
 
 TEST(Drag, InRandomModeStartsFromTheShownView)

@@ -168,7 +168,7 @@ Timeval frozenTime()
 
 void writeImage(const char *name, int scale)
 {
-    int size = GLOBE_SIZE * scale;
+    int size = app.tile_size * scale;
     std::string path = name;
     bool ppm = path.size() > 4 && path.compare(path.size() - 4, 4, ".ppm") == 0;
     FILE *out = ppm ? fopen(name, "wb")
@@ -180,7 +180,7 @@ void writeImage(const char *name, int scale)
     fprintf(out, "P6\n%d %d\n255\n", size, size);
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++)
-            fwrite(app.globe_pixels.data + 3 * ((x / scale) + GLOBE_SIZE * (y / scale)), 1, 3,
+            fwrite(app.globe_pixels.data + 3 * ((x / scale) + app.tile_size * (y / scale)), 1, 3,
                    out);
     int failed = ppm ? fclose(out) : pclose(out);
     if (failed) {
@@ -227,7 +227,7 @@ int main(int argc, char **argv)
 
     // The first picture, as start-up draws it: the bodies at the displayed
     // time and the view placed by the first refresh.
-    app.globe_image = RCreateImage(GLOBE_SIZE, GLOBE_SIZE, 0);
+    app.globe_image = RCreateImage(app.tile_size, app.tile_size, 0);
     app.globe_pixels = pixelsOf(app.globe_image);
     drawFirstPicture();
 

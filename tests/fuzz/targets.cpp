@@ -197,6 +197,7 @@ void useTile()
         made = true;
     }
     app.icon_pixmap = tile.icon_pixmap;
+    app.page_pixmap = tile.icon_pixmap;
     app.main_window = tile.main_window;
     app.icon_window = tile.icon_window;
     app.gc = tile.gc;
@@ -289,11 +290,12 @@ void fuzzCommandLine(const uint8_t *data, size_t size)
 
     static const PixelImage day = stripedPixels(8, 4, 1);
     static const PixelImage night = stripedPixels(8, 4, 2);
-    static const PixelImage globe = stripedPixels(GLOBE_SIZE, GLOBE_SIZE, 0);
+    // Pixels for the largest tile, -size being one of the options.
+    static const PixelImage globe = stripedPixels(MAX_TILE_SIZE, MAX_TILE_SIZE, 0);
     app.day_pixels = day;
     app.night_pixels = app.use_night_map ? night : PixelImage{};
     app.night_map_loaded = app.use_night_map;
-    app.globe_pixels = globe;
+    app.globe_pixels = {app.tile_size, app.tile_size, globe.data};
     setMapScales();
     renderFrames();
     app.display_name = nullptr; // it points into args
@@ -311,7 +313,7 @@ void fuzzMapPipeline(const uint8_t *data, size_t size)
     ensureServer();
     if (size < 1)
         return;
-    static const PixelImage globe = stripedPixels(GLOBE_SIZE, GLOBE_SIZE, 0);
+    static const PixelImage globe = stripedPixels(MAX_TILE_SIZE, MAX_TILE_SIZE, 0);
     const long images_before = live_images;
     // Every input is written to the same file, often within the same second:
     // libwraster's image cache, which goes by name and modification second,
@@ -381,7 +383,7 @@ void fuzzMapPipeline(const uint8_t *data, size_t size)
     expect(app.day_pixels.data == app.day_map->data, "the renderer reads the day map");
     expect(app.night_pixels.data == (app.night_map ? app.night_map->data : nullptr),
            "the renderer reads the night map, if any");
-    app.globe_pixels = globe;
+    app.globe_pixels = {app.tile_size, app.tile_size, globe.data};
     renderFrames();
 
     releaseMaps();

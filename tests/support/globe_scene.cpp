@@ -100,7 +100,8 @@ void setUpScene(const Scene &scene)
     app.night_map_loaded = app.use_night_map;
     setMapScales();
     app.light_level = scene.light_level;
-    app.globe_pixels = makePixels(GLOBE_SIZE, GLOBE_SIZE);
+    setTileSize(scene.size);
+    app.globe_pixels = makePixels(app.tile_size, app.tile_size);
     app.orientation = scene.orientation;
     app.fun = scene.fun;
     app.fun_dx = scene.fun_dx;

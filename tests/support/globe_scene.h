@@ -34,10 +34,11 @@ struct Scene {
     int light_level = 256;            // with no night map, 256 shows the day map unchanged
     int orientation = 1;
     int fun = 0, fun_dx = 0, fun_dy = 0;
+    int size = 64;                    // the tile's size
 };
 
 // Fills `app` with the defaults, then the scene: maps and their scales, the
-// 64 x 64 image, the camera for the zoom, the Sun and the view.
+// tile's size and its image, the camera for the zoom, the Sun and the view.
 void setUpScene(const Scene &scene);
 
 // Sets the view and renders.
