@@ -22,6 +22,7 @@
 #include "pages_shown.h"
 #include "process.h"
 #include "raster.h"
+#include "shape.h"
 #include "state.h"
 #include "tile.h"
 #include "view.h"
@@ -184,6 +185,64 @@ TEST(DockWindows, ANameIsTheInstanceAndTheTitleAndTheClassStays)
     EXPECT_STREQ(class_hint.res_class, ORVANE_BIN);
     XFree(class_hint.res_name);
     XFree(class_hint.res_class);
+}
+
+// -size N: both windows N pixels a side, shaped by the outline drawn at N,
+// the globe touching the tile's edges at zoom 1 and turning under a held
+// left button.
+TEST(DockWindows, ATileOfAnySizeIsThatSizeAndShapeAndTurns)
+{
+    for (int size : {96, 128, 256}) {
+        SCOPED_TRACE(size);
+        RunningApplet applet("-screen 0 640x480x24");
+        ASSERT_TRUE(applet.start({"-size", std::to_string(size), "-bord", "1", "-pos", "0", "0", "-delay", "1000"}));
+        for (Window w : {applet.windows.main_window, applet.windows.icon_window}) {
+            XWindowAttributes attributes;
+            ASSERT_TRUE(XGetWindowAttributes(applet.display, w, &attributes));
+            EXPECT_EQ(attributes.width, size);
+            EXPECT_EQ(attributes.height, size);
+            EXPECT_EQ(windowShape(applet.display, w, size), shapeOfBitmap(tileShape(1, size), size));
+        }
+        XSizeHints hints;
+        long supplied;
+        ASSERT_TRUE(XGetWMNormalHints(applet.display, applet.windows.main_window, &hints, &supplied));
+        EXPECT_EQ(hints.width, size);
+        EXPECT_EQ(hints.height, size);
+
+        std::vector<unsigned> still = applet.picture();
+        ASSERT_EQ(still.size(), static_cast<size_t>(size * size));
+        const int middle = size / 2;
+        EXPECT_NE(still[middle * size], 0u) << "the globe does not reach the left edge";
+        EXPECT_NE(still[middle * size + size - 1], 0u) << "the globe does not reach the right edge";
+        applet.press(1, {size - size / 8, middle});
+        sleepMs(300);
+        applet.release(1);
+        EXPECT_NE(applet.picture(), still) << "a held left button did not turn the globe";
+    }
+}
+
+// -size 64 is the tile of old: the same globe, shape and page to the pixel.
+TEST(DockWindows, Size64IsTheDefaultTile)
+{
+    const std::vector<std::string> args = {"-pos", "20", "-30", "-time", "1710849600", "-mk", "48.85", "2.35"};
+    std::vector<std::string> with_size = args;
+    with_size.insert(with_size.end(), {"-size", "64"});
+    std::vector<std::vector<unsigned>> globes, pages;
+    std::vector<std::vector<bool>> shapes;
+    for (const auto &given : {args, with_size}) {
+        RunningApplet applet;
+        ASSERT_TRUE(applet.start(given));
+        sleepMs(200);
+        globes.push_back(applet.picture());
+        shapes.push_back(windowShape(applet.display, applet.windows.main_window));
+        applet.click(3, {32, 32});
+        ASSERT_TRUE(waitFor([&] { return windowShape(applet.display, applet.windows.main_window) == opaqueOf(latlong_screen_xpm); }, 3));
+        sleepMs(100);
+        pages.push_back(applet.picture());
+    }
+    EXPECT_EQ(globes[0], globes[1]);
+    EXPECT_EQ(shapes[0], shapes[1]);
+    EXPECT_EQ(pages[0], pages[1]);
 }
 
 TEST(DockWindows, IconicOptionSetsTheInitialState)

@@ -12,6 +12,7 @@
 #include "applet.h"
 #include "artwork.h"
 #include "pages_shown.h"
+#include "shape.h"
 #include "tile.h"
 #include "xclient.h"
 #include "xvisual.h"
@@ -230,6 +231,39 @@ TEST_F(PageDrawing, DriftsStepAndAChoiceOfTheSunClearsThem)
 
 // On an 8-bit PseudoColor screen whose colormap is full, the page images
 // cannot have their own colours; they take the closest ones there are.
+// On a larger tile the pages fill it: each page pixel a block of tile
+// pixels, the page's shape grown with it, and every field and button where
+// the page shows it.
+TEST_F(PageDrawing, OnALargerTileThePagesFillItAndAnswerWhereTheyShow)
+{
+    for (int tile_size : {96, 128, 256}) {
+        SCOPED_TRACE(tile_size);
+        startAtSize(tile_size, {"-pos", "10", "-20"});
+        openPages();
+        EXPECT_EQ(readPosition(tile()), " 1000| -1945");
+        // The page's shape, grown: each tile pixel takes the page pixel it shows.
+        std::vector<bool> shape = windowShape(display, windows.main_window, tile_size);
+        std::vector<bool> page_shape = opaqueOf(latlong_screen_xpm);
+        int differing = 0;
+        for (int y = 0; y < tile_size; y++)
+            for (int x = 0; x < tile_size; x++)
+                differing += shape[y * tile_size + x] != page_shape[(y * 64 / tile_size) * 64 + x * 64 / tile_size];
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(holdForOneStep(1, {10, 18}, readPosition), " 1100| -1945");
+        click(1, next_button_at);
+        ASSERT_TRUE(waitForPage(2));
+        click(1, next_button_at);
+        ASSERT_TRUE(waitForPage(3));
+        EXPECT_EQ(holdForOneStep(1, upper_line_at, upperValueOf), "   2 S");
+        click(1, previous_button_at);
+        ASSERT_TRUE(waitForPage(2));
+        click(1, close_button_at);
+        ASSERT_TRUE(waitForPage(0));
+        EXPECT_EQ(windowShape(display, windows.main_window, tile_size),
+                  shapeOfBitmap(tileShape(2, tile_size), tile_size));
+    }
+}
+
 TEST(PagesOnAFullColormap, ShowInTheNearestColoursAndGiveWayToTheGlobe)
 {
     struct Case {

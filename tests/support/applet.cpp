@@ -33,7 +33,10 @@ bool RunningApplet::start(const std::vector<std::string> &args, const std::vecto
 
 std::vector<unsigned> RunningApplet::picture()
 {
-    return windowPixels(display, windows.main_window);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, windows.main_window, &attributes))
+        return {};
+    return windowPixels(display, windows.main_window, attributes.width, attributes.height);
 }
 
 bool RunningApplet::isViewable()

@@ -34,7 +34,8 @@ struct RunningApplet {
     bool start(const std::vector<std::string> &args = {}, const std::vector<std::string> &env = {},
                double seconds = 10);
 
-    // What the main window shows, as 0xRRGGBB.
+    // What the main window shows, as 0xRRGGBB, row by row (the tile's size
+    // a side).
     std::vector<unsigned> picture();
     bool isViewable();
 

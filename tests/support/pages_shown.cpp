@@ -24,6 +24,8 @@ const XpmPicture &partsPicture()
 
 bool regionMatches(const Tile &tile, int x, int y, const XpmPicture &source, int sx, int sy, int w, int h)
 {
+    if (tile.size() != 64 * 64)
+        return false;
     for (int j = 0; j < h; j++)
         for (int i = 0; i < w; i++) {
             int tx = x + i, ty = y + j;
@@ -113,9 +115,37 @@ int pageShown(const Tile &tile)
     return 0;
 }
 
+void PagesOnTheApplet::startAtSize(int tile_size, std::vector<std::string> args)
+{
+    size = tile_size;
+    args.insert(args.begin(), {"-size", std::to_string(tile_size)});
+    start(args);
+}
+
+Tile PagesOnTheApplet::tile()
+{
+    Tile shown = applet->picture();
+    if (size == 64)
+        return shown;
+    Tile page(64 * 64);
+    // A picture that could not be read reads as black.
+    if (shown.size() != static_cast<size_t>(size * size))
+        return page;
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++)
+            page[y * 64 + x] = shown[((y * size + 63) / 64) * size + (x * size + 63) / 64];
+    return page;
+}
+
+Point PagesOnTheApplet::tilePoint(Point at) const
+{
+    return {(2 * at.x + 1) * size / 128, (2 * at.y + 1) * size / 128};
+}
+
 void PagesOnTheApplet::start(const std::vector<std::string> &args)
 {
-    applet = std::make_unique<RunningApplet>();
+    // A screen the largest tile fits on.
+    applet = std::make_unique<RunningApplet>(size > 64 ? "-screen 0 640x480x24" : "-screen 0 320x240x24");
     ASSERT_TRUE(applet->start(args));
     display = applet->display;
     windows = applet->windows;

@@ -36,25 +36,33 @@ constexpr Point upper_line_at{30, 18};
 constexpr Point lower_line_at{30, 42};
 constexpr Point between_fields_at{38, 18}; // on the position page, inside the shape, on no field
 
-// A running applet whose pages a test opens and drives.
+// A running applet whose pages a test opens and drives. On a tile larger
+// than 64 pixels (-size) the fixture reads and presses the page as 64 x 64
+// page pixels, each the first tile pixel that shows it.
 class PagesOnTheApplet : public ::testing::Test {
 protected:
     std::unique_ptr<RunningApplet> applet;
     Display *display = nullptr;
     AppletWindows windows;
+    int size = 64; // the tile's
 
     // Starts the applet and waits until it shows its globe.
     void start(const std::vector<std::string> &args = {});
+    // The same with a tile of `tile_size` pixels.
+    void startAtSize(int tile_size, std::vector<std::string> args = {});
 
-    Tile tile() { return applet->picture(); }
+    // What the tile shows, in page pixels.
+    Tile tile();
+    // The tile pixel in the middle of the ones that show page pixel `at`.
+    Point tilePoint(Point at) const;
 
     // Every 5 ms: a held step must be caught well inside its pause.
     bool waitFor(const std::function<bool()> &done, double seconds = 3);
     bool waitForPage(int page, double seconds = 3);
 
-    void press(unsigned button, Point at) { applet->press(button, at); }
+    void press(unsigned button, Point at) { applet->press(button, tilePoint(at)); }
     void release(unsigned button) { applet->release(button); }
-    void click(unsigned button, Point at) { applet->click(button, at); }
+    void click(unsigned button, Point at) { applet->click(button, tilePoint(at)); }
 
     // A right click on the globe, and page 1 shown.
     void openPages();

@@ -8,6 +8,8 @@
 #include <strings.h>
 #include <utility>
 
+#include "shape.h"
+
 XpmPicture decodeXpm(const char *const *data)
 {
     XpmPicture picture;
@@ -50,18 +52,27 @@ double shareLike(const std::vector<unsigned> &pixels, const XpmPicture &picture)
     return inside ? static_cast<double>(same) / inside : 0;
 }
 
-std::vector<bool> windowShape(Display *display, Window window)
+std::vector<bool> windowShape(Display *display, Window window, int size)
 {
-    std::vector<bool> inside(64 * 64, false);
+    std::vector<bool> inside(size * size, false);
     int count = 0, ordering = 0;
     XRectangle *rects = XShapeGetRectangles(display, window, ShapeBounding, &count, &ordering);
     for (int i = 0; i < count; i++)
         for (int y = rects[i].y; y < rects[i].y + rects[i].height; y++)
             for (int x = rects[i].x; x < rects[i].x + rects[i].width; x++)
-                if (x >= 0 && x < 64 && y >= 0 && y < 64)
-                    inside[y * 64 + x] = true;
+                if (x >= 0 && x < size && y >= 0 && y < size)
+                    inside[y * size + x] = true;
     if (rects)
         XFree(rects);
+    return inside;
+}
+
+std::vector<bool> shapeOfBitmap(const std::vector<unsigned char> &bitmap, int size)
+{
+    std::vector<bool> inside(size * size);
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++)
+            inside[y * size + x] = shapeBit(bitmap.data(), size, x, y);
     return inside;
 }
 

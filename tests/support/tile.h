@@ -21,8 +21,11 @@ XpmPicture decodeXpm(const char *const *data);
 // (a 64 x 64 picture, 0xRRGGBB, row by row).
 double shareLike(const std::vector<unsigned> &pixels, const XpmPicture &picture);
 
-// The bounding shape of a window as 64 x 64 flags.
-std::vector<bool> windowShape(Display *display, Window window);
+// The bounding shape of a window as size x size flags, row by row.
+std::vector<bool> windowShape(Display *display, Window window, int size = 64);
+
+// An XBM bitmap of size x size pixels as flags, row by row.
+std::vector<bool> shapeOfBitmap(const std::vector<unsigned char> &bitmap, int size);
 
 // Where an XPM image is not None, as 64 x 64 flags.
 std::vector<bool> opaqueOf(const char *const *xpm);
