@@ -159,7 +159,16 @@ bool PagesOnTheApplet::waitFor(const std::function<bool()> &done, double seconds
 
 bool PagesOnTheApplet::waitForPage(int page, double seconds)
 {
-    return waitFor([&] { return pageShown(tile()) == page; }, seconds);
+    // Shown, and drawn to the end: a page's lines come one after another.
+    return waitFor(
+        [&] {
+            Tile shown = tile();
+            if (pageShown(shown) != page)
+                return false;
+            sleepMs(15);
+            return tile() == shown;
+        },
+        seconds);
 }
 
 void PagesOnTheApplet::openPages()

@@ -58,6 +58,7 @@ protected:
 
     // Every 5 ms: a held step must be caught well inside its pause.
     bool waitFor(const std::function<bool()> &done, double seconds = 3);
+    // Until the tile shows `page` (0: the globe), drawn to the end.
     bool waitForPage(int page, double seconds = 3);
 
     void press(unsigned button, Point at) { applet->press(button, tilePoint(at)); }
