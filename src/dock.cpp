@@ -154,6 +154,10 @@ void handleEvent(const XEvent &event, Controls &controls)
     case Expose:
         copyToWindows(0, 0, app.tile_size, app.tile_size);
         break;
+    case ReparentNotify:
+        if (event.xreparent.window == app.icon_window)
+            iconWindowMoved(event.xreparent.parent);
+        break;
     case DestroyNotify:
         XCloseDisplay(app.display);
         quit(0);

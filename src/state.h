@@ -161,6 +161,8 @@ struct AppState {
     XHandle main_window, icon_window;
     _XGC *gc;
     XHandle shape_mask;
+    XHandle window_shape; // the windows' shape now: shape_mask, or a page's
+    bool icon_taken;      // a dock has taken the icon window out of the main window
     ScreenPixmap latlong_screen;
     ScreenPixmap text_screen;
     ScreenPixmap digit_strip;

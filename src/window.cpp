@@ -86,8 +86,7 @@ void createWindows(int argc, char **argv, Colormap colormap)
         std::vector<unsigned char> outline = tileShape(app.border, size);
         app.shape_mask = XCreateBitmapFromData(app.display, app.main_window,
                                                reinterpret_cast<const char *>(outline.data()), size, size);
-        XShapeCombineMask(app.display, app.main_window, ShapeBounding, 0, 0, app.shape_mask, ShapeSet);
-        XShapeCombineMask(app.display, app.icon_window, ShapeBounding, 0, 0, app.shape_mask, ShapeSet);
+        setWindowShapes(app.shape_mask);
     }
 
     XWMHints wm_hints = {};
@@ -119,8 +118,26 @@ void copyToWindows(int x, int y, int width, int height)
 
 void setWindowShapes(XHandle mask)
 {
-    XShapeCombineMask(app.display, app.main_window, ShapeBounding, 0, 0, mask, ShapeSet);
+    app.window_shape = mask;
     XShapeCombineMask(app.display, app.icon_window, ShapeBounding, 0, 0, mask, ShapeSet);
+    shapeMainWindow();
+}
+
+void iconWindowMoved(XHandle parent)
+{
+    app.icon_taken = parent != app.main_window;
+    shapeMainWindow();
+}
+
+void shapeMainWindow()
+{
+    // A dock or a slit that has taken the icon window shows that one; the
+    // main window, which some of them leave mapped just off the screen's
+    // corner (Fluxbox at -100, -100, whatever its size), shows nothing.
+    if (app.icon_taken)
+        XShapeCombineRectangles(app.display, app.main_window, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    else
+        XShapeCombineMask(app.display, app.main_window, ShapeBounding, 0, 0, app.window_shape, ShapeSet);
 }
 
 void waitForEvent(int64_t microseconds)

@@ -16,8 +16,16 @@ void createWindows(int argc, char **argv, Colormap colormap);
 // main window, dropping the queued Expose events of each first.
 void copyToWindows(int x, int y, int width, int height);
 
-// Gives both windows this bounding shape (None removes the shaping).
+// Gives both windows this bounding shape (None removes the shaping); the
+// main window none at all while a dock has taken the icon window away.
 void setWindowShapes(XHandle mask);
+
+// The icon window has a new parent: taken by a dock (or handed back to the
+// root window by one) when it is not the main window.
+void iconWindowMoved(XHandle parent);
+
+// The main window's shape: the tile's, or none while the icon window is taken.
+void shapeMainWindow();
 
 // Flushes the requests, then waits until an event is queued on the display
 // connection or `microseconds` have passed (for ever when negative).

@@ -21,11 +21,12 @@ namespace {
 struct SlitHost {
     const char *program; // what the test starts, from PATH
     const char *name;    // what the window manager calls itself
+    int size;            // the applet's tile (-size)
 };
 
 void PrintTo(const SlitHost &host, std::ostream *out)
 {
-    *out << host.program;
+    *out << host.program << " " << host.size;
 }
 
 class Slit : public ::testing::TestWithParam<SlitHost> {
@@ -64,29 +65,33 @@ TEST_P(Slit, TakesTheAppletsIconWindowAtTheRightEdgeAndShowsTheGlobe)
     ASSERT_NE(check, 0u) << GetParam().program << " did not start";
     EXPECT_EQ(windowManagerName(display, check), GetParam().name);
 
-    applet = spawnProgram({ORVANE_BIN}, {display_env, "HOME=" + home});
+    const int size = GetParam().size;
+    applet = spawnProgram({ORVANE_BIN, "-size", std::to_string(size)}, {display_env, "HOME=" + home});
     AppletWindows windows = waitForApplet(display, ORVANE_BIN);
     ASSERT_NE(windows.icon_window, 0u);
     ASSERT_TRUE(waitForDocked(display, windows)) << "the icon window was not reparented";
 
     // The slit is a window of the window manager's own, straight on the
-    // root window, holding the 64 x 64 icon window and nothing of a frame.
+    // root window, holding the icon window and nothing of a frame.
     Window slit = parentOf(display, windows.icon_window);
     EXPECT_EQ(parentOf(display, slit), DefaultRootWindow(display));
     Placement tile = waitUntilStill(display, windows.icon_window);
-    EXPECT_EQ(tile.width, 64);
-    EXPECT_EQ(tile.height, 64);
+    EXPECT_EQ(tile.width, size);
+    EXPECT_EQ(tile.height, size);
     Placement around = placementOf(display, slit);
     EXPECT_EQ(around.outerRight(), screen_width) << "the slit is not at the right edge";
-    EXPECT_LE(around.width, 64 + 16) << "the tile's parent is wider than a slit around one applet";
+    EXPECT_LE(around.width, size + 16) << "the tile's parent is wider than a slit around one applet";
     EXPECT_GE(tile.x, around.x);
     EXPECT_LE(tile.x + tile.width, around.x + around.width);
     EXPECT_FALSE(showsOnScreen(display, windows.main_window)) << "the withdrawn main window shows";
 
-    EXPECT_TRUE(waitFor([&] { return showsGlobe(windowPixels(display, windows.icon_window)); }, 5, 50))
+    EXPECT_TRUE(waitFor([&] { return showsGlobe(windowPixels(display, windows.icon_window, size, size)); }, 5, 50))
         << "the slit's tile does not show a globe";
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, Slit,
-                         ::testing::Values(SlitHost{"fluxbox", "Fluxbox"}, SlitHost{"blackbox", "Blackbox"}),
-                         [](const ::testing::TestParamInfo<SlitHost> &info) { return std::string(info.param.name); });
+                         ::testing::Values(SlitHost{"fluxbox", "Fluxbox", 64}, SlitHost{"blackbox", "Blackbox", 64},
+                                           SlitHost{"fluxbox", "Fluxbox", 128}),
+                         [](const ::testing::TestParamInfo<SlitHost> &info) {
+                             return std::string(info.param.name) + std::to_string(info.param.size);
+                         });

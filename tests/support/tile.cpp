@@ -2,6 +2,7 @@
 
 #include <X11/extensions/shape.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -90,25 +91,40 @@ std::vector<bool> squareShape()
     return inside;
 }
 
+namespace {
+
+// The side of a square picture; 0 when it is not square.
+int sideOf(const std::vector<unsigned> &pixels)
+{
+    int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(pixels.size()))));
+    return static_cast<size_t>(side) * side == pixels.size() ? side : 0;
+}
+
+} // namespace
+
 int litPixels(const std::vector<unsigned> &pixels)
 {
+    const int side = sideOf(pixels), inset = side / 16;
     int lit = 0;
-    for (int y = 4; y < 60; y++)
-        for (int x = 4; x < 60; x++)
-            lit += pixels[y * 64 + x] != 0;
+    for (int y = inset; y < side - inset; y++)
+        for (int x = inset; x < side - inset; x++)
+            lit += pixels[y * side + x] != 0;
     return lit;
 }
 
 bool showsGlobe(const std::vector<unsigned> &pixels)
 {
-    if (pixels.size() != 64 * 64)
+    const int side = sideOf(pixels), inset = side / 16;
+    if (side < 64)
         return false;
     int ocean = 0;
-    for (int y = 4; y < 60; y++)
-        for (int x = 4; x < 60; x++) {
-            unsigned p = pixels[y * 64 + x];
+    for (int y = inset; y < side - inset; y++)
+        for (int x = inset; x < side - inset; x++) {
+            unsigned p = pixels[y * side + x];
             // Ocean is the strongest blue of the day map, lit or dimmed.
             ocean += (p & 0xFF) > 2 * ((p >> 16) & 0xFF) && (p & 0xFF) > 40;
         }
-    return litPixels(pixels) > 1500 && ocean > 100;
+    // As many as on a 64-pixel tile, for the tile's area.
+    const double area = (side / 64.0) * (side / 64.0);
+    return litPixels(pixels) > 1500 * area && ocean > 100 * area;
 }

@@ -33,10 +33,12 @@ std::vector<bool> opaqueOf(const char *const *xpm);
 // The globe's shape with the default square border (-bord 2).
 std::vector<bool> squareShape();
 
-// The pixels of the inner square (4 to 59 each way) of a 64 x 64 picture
-// (0xRRGGBB, row by row) that are not black.
+// The pixels of the inner square of a square picture (0xRRGGBB, row by row;
+// 4 to 59 each way of a 64 x 64 one, as much in from the edges of a larger
+// one) that are not black.
 int litPixels(const std::vector<unsigned> &pixels);
 
-// Whether a 64 x 64 picture (0xRRGGBB, row by row) shows the globe: most of
-// the inner square is drawn, and part of it is ocean.
+// Whether a square picture of a tile (0xRRGGBB, row by row, 64 pixels a side
+// or more) shows the globe: most of the inner square is drawn, and part of
+// it is ocean.
 bool showsGlobe(const std::vector<unsigned> &pixels);

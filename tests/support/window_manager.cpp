@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 
 #include <chrono>
 
@@ -131,6 +132,15 @@ bool showsOnScreen(Display *display, Window window)
     Placement p = placementOf(display, window);
     int width = DisplayWidth(display, DefaultScreen(display));
     int height = DisplayHeight(display, DefaultScreen(display));
-    return p.x - p.border < width && p.y - p.border < height && p.outerRight() > 0 &&
-           p.y + p.height + p.border > 0;
+    // The window's bounding shape, in root coordinates: what of it shows.
+    int count = 0, ordering = 0;
+    XRectangle *rects = XShapeGetRectangles(display, window, ShapeBounding, &count, &ordering);
+    bool shows = false;
+    for (int i = 0; i < count && !shows; i++) {
+        int left = p.x + rects[i].x, top = p.y + rects[i].y;
+        shows = left < width && top < height && left + rects[i].width > 0 && top + rects[i].height > 0;
+    }
+    if (rects)
+        XFree(rects);
+    return shows;
 }

@@ -44,5 +44,6 @@ Placement waitUntilStill(Display *display, Window window, double still_seconds =
 // window nor the root) and it is viewable.
 bool waitForDocked(Display *display, const AppletWindows &windows, double seconds = 10);
 
-// Whether any part of a window that is viewable lies on the screen.
+// Whether any part of a window that is viewable, within its bounding shape,
+// lies on the screen.
 bool showsOnScreen(Display *display, Window window);
