@@ -1,14 +1,16 @@
 // The globe renderer's per-frame cost.
 //
 //   bench_render                       Google Benchmark run
-//   bench_render --frames=N [--zoom|--offset]
+//   bench_render --frames=N [--zoom|--offset] [--size=S]
 //                                      one set-up frame and N more, nothing else: a
 //                                      driver for valgrind --tool=callgrind
 //                                      --toggle-collect='renderGlobe()' (see
-//                                      tools/callgrind_render.sh)
+//                                      tools/callgrind_render.sh); the tile S
+//                                      pixels a side (default 64)
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +26,7 @@ namespace {
 
 // The default picture: 360 x 180 day and night maps, zoom 1, centred,
 // north up, the terminator across the disc.
-void setUpDefaultScene()
+void setUpDefaultScene(int size = 64)
 {
     static const PixelImage day = makeNoiseMap(360, 180, 1);
     static const PixelImage night = makeNoiseMap(360, 180, 2);
@@ -36,6 +38,7 @@ void setUpDefaultScene()
     scene.sun_lon = 57.3;
     scene.lat = 20;
     scene.lon = 30;
+    scene.size = size;
     setUpScene(scene);
     renderGlobe();
 }
@@ -86,6 +89,28 @@ void zoomFrame(benchmark::State &state)
 }
 BENCHMARK(zoomFrame)->Name("frame/after_zoom_change");
 
+// The cached frame at each tile size (-size), with its cost a globe pixel:
+// the frame should cost the same for each pixel on the globe at any size.
+void cachedFrameAtSize(benchmark::State &state)
+{
+    setUpDefaultScene(static_cast<int>(state.range(0)));
+    int globe_pixels = 0;
+    for (unsigned char on : app.on_globe)
+        globe_pixels += on;
+    double lon = 30;
+    for (auto _ : state) {
+        lon += 0.25;
+        setViewPosition(20, lon);
+        renderGlobe();
+        benchmark::DoNotOptimize(app.globe_pixels.data[0]);
+    }
+    state.counters["globe_pixels"] = globe_pixels;
+    state.counters["per_globe_pixel"] =
+        benchmark::Counter(static_cast<double>(globe_pixels), benchmark::Counter::kIsIterationInvariantRate |
+                                                                  benchmark::Counter::kInvert);
+}
+BENCHMARK(cachedFrameAtSize)->Name("frame/cached_view_change_at_size")->Arg(64)->Arg(96)->Arg(128)->Arg(256);
+
 // One pixel's map sampling and mix, over a spread of inputs on both sides
 // of the terminator.
 void shadeOnePixel(benchmark::State &state)
@@ -114,9 +139,20 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; i++) {
         if (strncmp(argv[i], "--frames=", 9) == 0) {
             int frames = atoi(argv[i] + 9);
-            const char *mode = i + 1 < argc ? argv[i + 1] : "";
+            const char *mode = "";
+            int size = 64;
+            for (int j = i + 1; j < argc; j++) {
+                if (strncmp(argv[j], "--size=", 7) == 0)
+                    size = atoi(argv[j] + 7);
+                else
+                    mode = argv[j];
+            }
             bool zoom = strcmp(mode, "--zoom") == 0;
-            setUpDefaultScene();
+            setUpDefaultScene(size);
+            int globe_pixels = 0;
+            for (unsigned char on : app.on_globe)
+                globe_pixels += on;
+            fprintf(stderr, "globe pixels: %d\n", globe_pixels);
             if (strcmp(mode, "--offset") == 0) {
                 app.fun = 1;
                 app.geometry_valid = 0;

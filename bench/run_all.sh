@@ -20,13 +20,16 @@
 
 #   maps       -map with 360x180, 2048x1024 and 8192x4096 day maps: load time,
 #              memory, frame cost
+#   sizes      the running applet with -size 64, 128 and 256 and a new
+#              picture every turn (-delay 0 -dlong 30), SECONDS each: CPU a
+#              frame and peak resident memory; NASA's 2048 x 1024 map too
 # Environment: SECONDS_EACH (default 60), REPEAT (default 3), BEFORE.
 # Needs Xvfb, xdotool, valgrind, ImageMagick's convert, and xplanet with
 # xplanet-images (/usr/share/xplanet/images/earth.jpg) for peer and maps.
 set -u
 BUILD=${1:-build}
 shift || true
-SECTIONS=${*:-machine frame callgrind peer applet maps}
+SECTIONS=${*:-machine frame callgrind peer applet maps sizes}
 SECONDS_EACH=${SECONDS_EACH:-60}
 REPEAT=${REPEAT:-3}
 HERE=$(cd "$(dirname "$0")/.." && pwd)
@@ -214,6 +217,35 @@ maps() {
   sleep 0.5
   echo "built-in maps: applet start-up cpu $(cpu_of $app) s, peak RSS $(status_of $app VmHWM) KB, RSS $(status_of $app VmRSS) KB"
   stop $app $XVFB
+  echo "load after: $(load)"
+}
+
+sizes() {
+  section "the running applet at each tile size, ${SECONDS_EACH} s each, a new picture every turn (load before: $(load))"
+  local earth=/usr/share/xplanet/images/earth.jpg
+  for map in builtin nasa; do
+    for size in 64 128 256; do
+      local args="-size $size -delay 0 -dlong 30"
+      [ "$map" = nasa ] && args="$args -map $earth"
+      start_xvfb "$TMP" 640x480x24
+      # shellcheck disable=SC2086
+      "$BUILD/orvane" $args >/dev/null 2>&1 &
+      local app=$!
+      PIDS="$PIDS $app"
+      timeout 30 xdotool search --sync --limit 1 --classname orvane >/dev/null
+      sleep 2
+      local c0 w0 t0 c1 w1 t1
+      c0=$(cpu_of $app); w0=$(wchar_of $app); t0=$(date +%s.%N)
+      sleep "$SECONDS_EACH"
+      c1=$(cpu_of $app); w1=$(wchar_of $app); t1=$(date +%s.%N)
+      # A picture is one PutImage of size x size pixels at 32 bits, and two copies.
+      echo "$map $size $c0 $c1 $w0 $w1 $t0 $t1 $(status_of $app VmHWM)" | awk '{
+        frames = ($6 - $5) / ($2 * $2 * 4 + 80); cpu = $4 - $3; wall = $8 - $7;
+        printf "%-7s -size %-3d  frames %5.0f (%.1f/s)  cpu %.3f s  %.3f ms a frame  %.2f %% of a core  peak RSS %d KB\n",
+          $1, $2, frames, frames / wall, cpu, 1000 * cpu / frames, 100 * cpu / wall, $9 }'
+      stop $app $XVFB
+    done
+  done
   echo "load after: $(load)"
 }
 

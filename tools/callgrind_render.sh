@@ -15,6 +15,19 @@ for mode in "" --zoom --offset; do
   eleven=$(count "$mode" 11)
   echo "${mode:-cached}: $(( (eleven - one) / 10 )) instructions per frame"
 done
+# A cached frame at each tile size, and its instructions a globe pixel.
+for size in 64 96 128 256; do
+  sized() {
+    valgrind --tool=callgrind --toggle-collect='renderGlobe()' --callgrind-out-file="$OUT/cg.size.$size.$1" \
+      "$BUILD/bench_render" --frames="$1" --size="$size" 2>&1 | sed -n 's/.*Collected : //p; s/^globe pixels: //p' | tr '\n' ' '
+  }
+  set -- $(sized 1)
+  pixels=$1 one=$2
+  set -- $(sized 11)
+  eleven=$2
+  per_frame=$(( (eleven - one) / 10 ))
+  echo "size $size: $per_frame instructions per cached frame, $pixels globe pixels, $(( per_frame / pixels )) a globe pixel"
+done
 echo "profile of 11 cached frames (centred layout), exclusive:"
 callgrind_annotate --inclusive=no "$OUT/cg..11" | sed -n '/file:function/,$p' | sed -n '2,12p'
 rm -rf "$OUT"
