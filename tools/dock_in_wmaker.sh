@@ -29,7 +29,9 @@ start_xvfb "$WORK" 640x480x24
 COMMAND=orvane
 for arg in "$@"; do COMMAND="$COMMAND $arg"; done
 mkdir -p "$WORK/home/GNUstep/Defaults"
-# The user's Dock: its own tile, then the applet, started at login.
+# The user's Dock: its own tile, then the applet, started at login. The Dock
+# names no Position: Window Maker 0.95 and 0.96 read its x differently, and
+# with none both put the Dock in the top-right corner.
 sed "s|@COMMAND@|$COMMAND|" "$(dirname "$0")/WMState.in" >"$WORK/home/GNUstep/Defaults/WMState"
 
 HOME="$WORK/home" PATH="$(dirname "$BIN"):$PATH" wmaker >"$WORK/wmaker.log" 2>&1 &
