@@ -35,6 +35,7 @@ rm -rf "$out"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 root=$(mktemp -d "${TMPDIR:-/tmp}/orvane-fresh-$release.XXXXXX")
+chmod 755 "$root"
 checkout=/root/orvane
 step_pid=""
 
