@@ -31,9 +31,10 @@ if ! command -v mmdebstrap >/dev/null; then
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap
 fi
-rm -rf "$out"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+# What an earlier run left there.
+rm -rf "$out"/*.log "$out/docked.png" "$out/sanitizer-reports"
 root=$(mktemp -d "${TMPDIR:-/tmp}/orvane-fresh-$release.XXXXXX")
 chmod 755 "$root"
 checkout=/root/orvane
@@ -56,9 +57,9 @@ processes_in_root() {
     return 0
 }
 
-# The mount points under the root, the last mounted first.
+# The mount points in the root and the root's own, the last mounted first.
 mounts_in_root() {
-    awk -v r="$root/" 'index($2, r) == 1 { print $2 }' /proc/self/mounts | tac
+    awk -v r="$root" '$2 == r || index($2, r "/") == 1 { print $2 }' /proc/self/mounts | tac
 }
 
 # The test logs, the sanitizer reports, the fuzzers' logs and the picture.
@@ -135,11 +136,17 @@ in_root() {
         /bin/sh -c "cd $checkout && $1"
 }
 
+# The root and every bind in it are private mounts: on a host whose / and
+# /dev pass their mounts on (systemd makes them shared), what is mounted in
+# the root then shows nowhere else.
 prepare_root() {
-    mount --bind /proc "$root/proc"
-    mount --bind /sys "$root/sys"
-    mount --bind /dev "$root/dev"
-    mount --bind /dev/pts "$root/dev/pts"
+    local dir
+    mount --bind "$root" "$root"
+    mount --make-private "$root"
+    for dir in /proc /sys /dev /dev/pts; do
+        mount --bind "$dir" "$root$dir"
+        mount --make-private "$root$dir"
+    done
     mount -t tmpfs tmpfs "$root/tmp"
     # The network of a running system: the host's name servers.
     [ -s "$root/etc/resolv.conf" ] || cp /etc/resolv.conf "$root/etc/resolv.conf"
