@@ -109,6 +109,17 @@ void libwrasters(benchmark::State &state, Server *server, RImage *image)
     XSync(server->display, False);
 }
 
+// Whether a run ended without times (it failed, or was skipped). Google
+// Benchmark 1.8 replaced the flag `error_occurred` (1.7, Debian 12) by the
+// reason `skipped` (1.9, Debian 13); this builds against either.
+template <typename Run> bool endedWithoutTimes(const Run &run)
+{
+    if constexpr (requires { run.skipped; })
+        return run.skipped != decltype(run.skipped){};
+    else
+        return run.error_occurred;
+}
+
 // Prints the usual table, then libwraster's time over the program's per
 // visual: from the medians when runs are repeated.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -117,7 +128,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.error_occurred)
+            if (endedWithoutTimes(run))
                 continue;
             bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (median || (run.run_type == Run::RT_Iteration && !times.count(run.run_name.str())))

@@ -139,8 +139,10 @@ protected:
         ASSERT_NE(display, nullptr);
         ignoreServerGrabs(display);
         ASSERT_EQ(system(("mkdir -p " + home + "/GNUstep/Defaults").c_str()), 0);
-        // The user's defaults: the Dock's own tile, then the applet. The
-        // long delay keeps the globe still unless the pointer moves it.
+        // The user's defaults: the Dock's own tile, then the applet; no
+        // Position for the Dock itself, which Window Maker 0.95 and 0.96
+        // read differently (README). The long delay keeps the globe still
+        // unless the pointer moves it.
         std::string state = readFile(std::string(ORVANE_SOURCE_DIR) + "/tools/WMState.in");
         size_t command = state.find("@COMMAND@");
         ASSERT_NE(command, std::string::npos);

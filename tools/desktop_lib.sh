@@ -152,7 +152,9 @@ start_wmaker_dock() {
   mkdir -p "$1/home/GNUstep/Defaults"
   # Window Maker starts the Command through PATH, and the applet names its
   # window after the name it was started by: plain "orvane" gives the
-  # WM_CLASS "orvane.orvane" that the Dock's Name matches.
+  # WM_CLASS "orvane.orvane" that the Dock's Name matches. The Dock names no
+  # Position: Window Maker 0.95 and 0.96 read its x differently, and with
+  # none both put the Dock in the top-right corner.
   sed "s|@COMMAND@|$3|" "$(dirname "$0")/WMState.in" >"$1/home/GNUstep/Defaults/WMState"
   HOME="$1/home" PATH="$(dirname "$2"):$PATH" wmaker >"$1/wmaker.log" 2>&1 &
   _wm=$!

@@ -32,11 +32,17 @@ done
 targets=${*:-cmdline angle map text}
 root=$(cd "$(dirname "$0")/.." && pwd)
 
+# The release's default clang, whose libFuzzer runtime tools/deps.sh installs.
 if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang-14 \
-        -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+    cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 fi
-cmake --build "$build" -j 2 >/dev/null
+# The build's progress stays in its log; its errors and warnings are shown.
+if ! cmake --build "$build" -j 2 >"$build/build.log" 2>&1; then
+    cat "$build/build.log"
+    exit 1
+fi
+grep -A 4 "warning:" "$build/build.log" || true
 
 # Leaks inside the image and X libraries are theirs; the file says which.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=1"

@@ -70,10 +70,15 @@ extern "C" RImage *RCreateImage(unsigned width, unsigned height, int alpha)
     return image;
 }
 
+// libwraster takes no NULL here: 0.96's header declares the image nonnull,
+// and the library's own RReleaseImage (0.95's as well) reads the count first
+// thing. A NULL from a caller is
+// that caller's fault, and the sanitizers report it at this read (or at the
+// call, under UBSan's nonnull check) with the caller's stack.
 extern "C" void RReleaseImage(RImage *image)
 {
     static const auto library_release = libraryFunction("RReleaseImage", RReleaseImage);
-    if (image && image->refCount <= 1)
+    if (image->refCount <= 1)
         live_images--;
     library_release(image);
 }
