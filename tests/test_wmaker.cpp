@@ -116,12 +116,10 @@ TEST(WindowMaker, DocksTheIconWindowAndShowsTheGlobe)
 
 namespace {
 
-// A user's login into Window Maker on a private Xvfb, with a private HOME
-// whose Dock keeps the applet in its second tile, started by Window Maker
-// itself (AutoLaunch). The Dock's entry is matched by the tile's WM_CLASS,
-// which the applet sets to the name it was started by: Window Maker starts
-// plain "orvane" from a PATH that holds the build folder.
-class WindowMakerLogin : public ::testing::Test {
+// Window Maker on a private Xvfb with a private HOME whose defaults the test
+// writes, started and stopped as a login and a logout would; the
+// applications it starts from its Dock and Clip are stopped at the end.
+class WindowMakerSession : public ::testing::Test {
 protected:
     static constexpr int screen_width = 640;
     ScopedXvfb xvfb{"-screen 0 640x480x24"};
@@ -129,9 +127,7 @@ protected:
     std::string home = tempPath("wmaker-login");
     int started = -1;        // the wmaker this test started
     int window_manager = -1; // the process that runs Window Maker
-    int applet = -1;
-    AppletWindows windows;
-    Placement docked;        // the icon window's place, once Window Maker has settled it
+    std::vector<int> applets; // every applet Window Maker started
 
     void SetUp() override
     {
@@ -139,36 +135,14 @@ protected:
         ASSERT_NE(display, nullptr);
         ignoreServerGrabs(display);
         ASSERT_EQ(system(("mkdir -p " + home + "/GNUstep/Defaults").c_str()), 0);
-        // The user's defaults: the Dock's own tile, then the applet; no
-        // Position for the Dock itself, which Window Maker 0.95 and 0.96
-        // read differently (README). The long delay keeps the globe still
-        // unless the pointer moves it.
-        std::string state = readFile(std::string(ORVANE_SOURCE_DIR) + "/tools/WMState.in");
-        size_t command = state.find("@COMMAND@");
-        ASSERT_NE(command, std::string::npos);
-        state.replace(command, 9, "orvane -delay 1000");
-        std::ofstream(home + "/GNUstep/Defaults/WMState") << state;
-        ASSERT_NO_FATAL_FAILURE(startWindowMaker());
-
-        // Window Maker starts the applet itself: it is Window Maker's child.
-        std::vector<int> applets;
-        waitFor([&] { return !(applets = appletsStartedBy(window_manager)).empty(); }, 10);
-        ASSERT_EQ(applets.size(), 1u) << "Window Maker did not start the applet once";
-        applet = applets[0];
-        windows = waitForApplet(display, "orvane");
-        ASSERT_NE(windows.icon_window, 0u);
-        ASSERT_TRUE(waitForDocked(display, windows)) << "the icon window was not taken into a tile";
-        // Window Maker bounces the tile of an application it has just
-        // started; a press during the bounce may land on the tile itself.
-        docked = waitUntilStill(display, windows.icon_window);
     }
 
     void TearDown() override
     {
         // The applets first, while Window Maker is there to reap them: the
-        // one it started at login, and any it started after that. Window
+        // ones it started at login, and any it started after that. Window
         // Maker puts them in sessions of their own, out of its group.
-        if (applet > 0)
+        for (int applet : applets)
             stopProcess(applet, SIGTERM);
         if (window_manager > 0)
             for (int other : appletsStartedBy(window_manager))
@@ -178,6 +152,12 @@ protected:
         if (display)
             XCloseDisplay(display);
         system(("rm -rf " + home).c_str());
+    }
+
+    // A file of ~/GNUstep/Defaults.
+    void writeDefaults(const std::string &name, const std::string &text)
+    {
+        std::ofstream(home + "/GNUstep/Defaults/" + name) << text;
     }
 
     void startWindowMaker()
@@ -201,6 +181,54 @@ protected:
         ASSERT_TRUE(waitForNoWindowManager(display));
     }
 
+    // Waits until Window Maker has started `count` applets; they join `applets`.
+    void waitForAppletsStarted(size_t count)
+    {
+        std::vector<int> now;
+        waitFor([&] { return (now = appletsStartedBy(window_manager)).size() >= count; }, 10);
+        ASSERT_EQ(now.size(), count) << "Window Maker did not start the applets once each";
+        applets.insert(applets.end(), now.begin(), now.end());
+    }
+
+    bool waitFor(const std::function<bool()> &done, double seconds = 5) { return ::waitFor(done, seconds); }
+};
+
+// A user's login into Window Maker whose Dock keeps the applet in its second
+// tile, started by Window Maker itself (AutoLaunch). The Dock's entry is
+// matched by the tile's WM_CLASS, which the applet sets to the name it was
+// started by: Window Maker starts plain "orvane" from a PATH that holds the
+// build folder.
+class WindowMakerLogin : public WindowMakerSession {
+protected:
+    int applet = -1;
+    AppletWindows windows;
+    Placement docked; // the icon window's place, once Window Maker has settled it
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WindowMakerSession::SetUp());
+        // The user's defaults: the Dock's own tile, then the applet; no
+        // Position for the Dock itself, which Window Maker 0.95 and 0.96
+        // read differently (README). The long delay keeps the globe still
+        // unless the pointer moves it.
+        std::string state = readFile(std::string(ORVANE_SOURCE_DIR) + "/tools/WMState.in");
+        size_t command = state.find("@COMMAND@");
+        ASSERT_NE(command, std::string::npos);
+        state.replace(command, 9, "orvane -delay 1000");
+        writeDefaults("WMState", state);
+        ASSERT_NO_FATAL_FAILURE(startWindowMaker());
+
+        // Window Maker starts the applet itself: it is Window Maker's child.
+        ASSERT_NO_FATAL_FAILURE(waitForAppletsStarted(1));
+        applet = applets[0];
+        windows = waitForApplet(display, "orvane");
+        ASSERT_NE(windows.icon_window, 0u);
+        ASSERT_TRUE(waitForDocked(display, windows)) << "the icon window was not taken into a tile";
+        // Window Maker bounces the tile of an application it has just
+        // started; a press during the bounce may land on the tile itself.
+        docked = waitUntilStill(display, windows.icon_window);
+    }
+
     void click(unsigned button, int x, int y)
     {
         movePointer(display, windows.icon_window, x, y);
@@ -208,8 +236,6 @@ protected:
         sleepMs(20);
         releaseButton(display, button);
     }
-
-    bool waitFor(const std::function<bool()> &done, double seconds = 5) { return ::waitFor(done, seconds); }
 
     std::vector<unsigned> tile() { return windowPixels(display, windows.icon_window); }
 
@@ -303,3 +329,96 @@ TEST_F(WindowMakerLogin, TheSameAppletIsDockedAgainWhenWindowMakerIsStartedAgain
     }
 }
 
+
+namespace {
+
+// A Dock entry or a Clip entry of WMState, started at login.
+std::string launchedEntry(const std::string &name, const std::string &command, const std::string &position)
+{
+    return "      {\n        Name = \"" + name + ".orvane\";\n        Command = \"" + command +
+           "\";\n        AutoLaunch = Yes;\n        Forced = No;\n        Position = \"" + position +
+           "\";\n        Lock = No;\n      }";
+}
+
+// Where the icon window of the applet named `name` is, once it is docked.
+Placement dockedPlace(Display *display, const std::string &name)
+{
+    AppletWindows windows = waitForApplet(display, "orvane", 10, name);
+    if (!windows.icon_window || !waitForDocked(display, windows))
+        return {};
+    return waitUntilStill(display, windows.icon_window);
+}
+
+} // namespace
+
+// Several applets, told apart by -name, in the Dock and in the Clip: each
+// one in the tile the user gave it, login after login.
+TEST_F(WindowMakerSession, AppletsToldApartByNameKeepTheirTilesInTheDockAndTheClip)
+{
+    writeDefaults("WMState", "{\n  Dock = {\n    Applications = (\n"
+                             "      {\n        Name = Logo.WMDock;\n        Command = \"/usr/bin/WPrefs\";\n"
+                             "        AutoLaunch = No;\n        Forced = No;\n        Position = \"0,0\";\n"
+                             "        Lock = Yes;\n      },\n" +
+                                 launchedEntry("sun", "orvane -name sun -delay 1000", "0,1") + ",\n" +
+                                 launchedEntry("moon", "orvane -name moon -moon -delay 1000", "0,2") +
+                                 "\n    );\n    Lowered = No;\n  };\n"
+                                 "  Workspaces = (\n    {\n      Name = Main;\n      Clip = {\n"
+                                 "        Applications = (\n" +
+                                 launchedEntry("disc", "orvane -name disc -bord 1 -delay 1000", "1,0") +
+                                 "\n        );\n      };\n    }\n  );\n}\n");
+    for (int login = 1; login <= 3; login++) {
+        SCOPED_TRACE("login " + std::to_string(login));
+        ASSERT_NO_FATAL_FAILURE(startWindowMaker());
+        if (login == 1) {
+            ASSERT_NO_FATAL_FAILURE(waitForAppletsStarted(3));
+        }
+        Placement sun = dockedPlace(display, "sun"), moon = dockedPlace(display, "moon");
+        Placement disc = dockedPlace(display, "disc");
+        // The Dock down the right edge: its own tile, the Sun, the Moon; the
+        // Clip in the top-left corner, the disc beside it.
+        EXPECT_EQ(sun.x, screen_width - 64);
+        EXPECT_EQ(sun.y, 64);
+        EXPECT_EQ(moon.x, screen_width - 64);
+        EXPECT_EQ(moon.y, 128);
+        EXPECT_EQ(disc.x, 64);
+        EXPECT_EQ(disc.y, 0);
+        // The applets of the first login, and no second one of any.
+        EXPECT_FALSE(waitFor([&] { return appletsStartedBy(window_manager).size() > (login == 1 ? 3u : 0u); }, 1));
+        for (int applet : applets)
+            EXPECT_TRUE(processRunning(applet));
+        ASSERT_NO_FATAL_FAILURE(stopWindowMaker(SIGTERM));
+    }
+}
+
+// With Window Maker's icons made larger (IconSize, or WPrefs' icon
+// preferences), an applet started with -size of the same fills its Dock tile.
+TEST_F(WindowMakerSession, AnAppletOfTheIconSizeFillsItsDockTile)
+{
+    for (int size : {96, 128}) {
+        SCOPED_TRACE(size);
+        writeDefaults("WindowMaker", "{\n  IconSize = " + std::to_string(size) + ";\n}\n");
+        std::string state = readFile(std::string(ORVANE_SOURCE_DIR) + "/tools/WMState.in");
+        state.replace(state.find("@COMMAND@"), 9, "orvane -size " + std::to_string(size) + " -delay 1000");
+        writeDefaults("WMState", state);
+        ASSERT_NO_FATAL_FAILURE(startWindowMaker());
+        ASSERT_NO_FATAL_FAILURE(waitForAppletsStarted(1));
+        AppletWindows windows = waitForApplet(display, "orvane");
+        ASSERT_TRUE(waitForDocked(display, windows));
+        Placement tile = waitUntilStill(display, windows.icon_window);
+        // The second tile of the Dock, and the whole of it.
+        EXPECT_EQ(tile.x, screen_width - size);
+        EXPECT_EQ(tile.y, size);
+        EXPECT_EQ(tile.width, size);
+        EXPECT_EQ(tile.height, size);
+        Placement holder = placementOf(display, parentOf(display, windows.icon_window));
+        EXPECT_EQ(holder.width, size);
+        EXPECT_EQ(holder.height, size);
+        EXPECT_TRUE(waitFor([&] { return showsGlobe(windowPixels(display, windows.icon_window, size, size)); }))
+            << "the tile does not show a globe";
+        EXPECT_FALSE(showsOnScreen(display, windows.main_window)) << "the withdrawn main window shows";
+        for (int applet : applets)
+            stopProcess(applet, SIGTERM);
+        applets.clear();
+        ASSERT_NO_FATAL_FAILURE(stopWindowMaker(SIGTERM));
+    }
+}
