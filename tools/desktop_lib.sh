@@ -108,11 +108,11 @@ geometry() {
     END { print x - b, y - b, w + 2 * b, h + 2 * b }'
 }
 
-# corner_shot OUT_PNG X Y WIDTH HEIGHT: that part of the screen, twice
-# enlarged pixel for pixel.
+# corner_shot OUT_PNG X Y WIDTH HEIGHT [ENLARGED]: that part of the screen,
+# enlarged pixel for pixel (ENLARGED: a percentage, 200 unless given).
 corner_shot() {
   import -window root -crop "$4x$5+$2+$3" +repage "$1.tmp.png"
-  convert "$1.tmp.png" -filter point -resize 200% "$1"
+  convert "$1.tmp.png" -filter point -resize "${6:-200}%" "$1"
   rm -f "$1.tmp.png"
 }
 
@@ -143,13 +143,16 @@ tile_shot() {
   corner_shot "$1" "$left" "$top" "$2" "$2"
 }
 
-# start_wmaker_dock WORK_DIR BINARY COMMAND: Window Maker with a private HOME
-# (WORK_DIR/home) whose Dock keeps COMMAND in its second tile and starts it
-# at login; waits until the applet is docked. Sets ICON (the icon window)
-# and APPLET (its pid), and adds Window Maker's processes and the applet's
-# to STOP_PIDS.
+# start_wmaker_dock WORK_DIR BINARY COMMAND [ICON_SIZE]: Window Maker with a
+# private HOME (WORK_DIR/home) whose Dock keeps COMMAND in its second tile
+# and starts it at login, its icons ICON_SIZE pixels a side when given;
+# waits until the applet is docked. Sets ICON (the icon window) and APPLET
+# (its pid), and adds Window Maker's processes and the applet's to STOP_PIDS.
 start_wmaker_dock() {
   mkdir -p "$1/home/GNUstep/Defaults"
+  if [ -n "${4:-}" ]; then
+    printf '{\n  IconSize = %s;\n}\n' "$4" >"$1/home/GNUstep/Defaults/WindowMaker"
+  fi
   # Window Maker starts the Command through PATH, and the applet names its
   # window after the name it was started by: plain "orvane" gives the
   # WM_CLASS "orvane.orvane" that the Dock's Name matches. The Dock names no

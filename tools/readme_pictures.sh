@@ -11,6 +11,7 @@ OUT=docs/screenshots
 mkdir -p "$OUT"
 
 sh tools/dock_in_wmaker.sh "$BUILD" "$OUT/docked.png" -time 1781784000
+sh tools/dock_in_wmaker.sh "$BUILD" "$OUT/docked-128.png" --icon-size 128 -time 1781784000
 sh tools/dock_in_slit.sh fluxbox "$BUILD" "$OUT/fluxbox-slit.png" -time 1781784000
 sh tools/page_screenshots.sh "$BUILD" "$OUT" >/dev/null
 sh tools/pages_on_backgrounds.sh "$BUILD" "$OUT/pages-on-backgrounds.png"
@@ -19,7 +20,7 @@ sh tools/pages_on_backgrounds.sh "$BUILD" "$OUT/pages-on-backgrounds.png"
 TMP=$(mktemp -d)
 trap 'stop_all; rm -rf "$TMP"' EXIT
 trap 'exit 1' INT TERM
-start_xvfb "$TMP" 320x240x24
+start_xvfb "$TMP" 640x480x24
 
 # The other hosts, left to right as the README lists them.
 for host in openbox pekwm fvwm2 fvwm3 afterstep icewm jwm; do
@@ -66,4 +67,28 @@ if [ ! -f "$XPLANET/earth.jpg" ] || [ ! -f "$XPLANET/night.jpg" ]; then
 fi
 shot globe-city-lights -time 1782005400 -pos 35 -85 \
   -map "$XPLANET/earth.jpg" -nimap "$XPLANET/night.jpg" -defnimap
+
+# The same view at each tile size, pixel for pixel, with NASA's maps: the
+# larger the tile, the more of the map's detail it shows.
+for size in 64 96 128 256; do
+  "$BUILD/orvane" -size $size -time 1781784000 -pos 45 10 -mk 48.85 2.35 -map "$XPLANET/earth.jpg" &
+  pid=$!
+  win=$(xdotool search --sync --limit 1 --classname orvane)
+  sleep 0.5
+  import -window "$win" "$TMP/size-$size.png"
+  stop_pid $pid
+done
+convert "$TMP"/size-64.png "$TMP"/size-96.png "$TMP"/size-128.png "$TMP"/size-256.png \
+  -background '#D8D8D8' -gravity south -splice 0x4 -bordercolor '#D8D8D8' -border 4 +append "$OUT/globe-sizes.png"
+
+# Page 1 on a 128-pixel tile, twice enlarged like the globe beside it.
+"$BUILD/orvane" -size 128 -time 1000000000 -pos 48.5 -123.5 &
+pid=$!
+win=$(xdotool search --sync --limit 1 --classname orvane)
+sleep 0.5
+xdotool mousemove --window "$win" 64 64 click 3
+sleep 0.5
+import -window "$win" "$TMP/page1-128.png"
+convert "$TMP/page1-128.png" -filter point -resize 200% "$OUT/page1-128.png"
+stop_pid $pid
 ls "$OUT"
