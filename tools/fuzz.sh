@@ -32,10 +32,11 @@ done
 targets=${*:-cmdline angle map text}
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-# The release's default clang, whose libFuzzer runtime tools/deps.sh installs.
+# The release's default clang, whose libFuzzer runtime tools/deps.sh installs;
+# the project's own build of its libraries, instrumented, and the fuzzers.
 if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang \
-        -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DORVANE_FUZZ=ON -DORVANE_TESTS=OFF -DORVANE_BENCH=OFF >/dev/null
 fi
 # The build's progress stays in its log; its errors and warnings are shown.
 if ! cmake --build "$build" -j 2 >"$build/build.log" 2>&1; then
