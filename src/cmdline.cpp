@@ -108,6 +108,32 @@ bool isWindowName(const char *text)
     return true;
 }
 
+// -mk at argv[i]: the Sun, the Moon, or a place of two angles; returns the
+// index of the last argument it took.
+int addMarker(int argc, char **argv, int i)
+{
+    if (app.marker_count == MAX_MARKERS) {
+        printError("Too many markers, max=%d\n", MAX_MARKERS);
+        badParameters();
+    }
+    if (i + 1 >= argc)
+        badParameters();
+    const char *what = argv[++i];
+    if (strcasecmp(what, "sun") == 0) {
+        app.sun_marker = app.marker_count++;
+    } else if (strcasecmp(what, "moon") == 0) {
+        app.moon_marker = app.marker_count++;
+    } else {
+        if (i + 1 >= argc)
+            badParameters();
+        MarkerPoint &m = app.markers[app.marker_count];
+        m.y = parseAngle(what);
+        m.x = parseAngle(argv[++i]);
+        app.marker_count++;
+    }
+    return i;
+}
+
 } // namespace
 
 int readInt(const char *text)
@@ -233,23 +259,7 @@ void parseCommandLine(int argc, char **argv)
             app.view_lat = parseAngle(argv[++i]);
             app.view_long = parseAngle(argv[++i]);
         } else if (is(arg, "-mk", "-marker")) {
-            if (app.marker_count == MAX_MARKERS) {
-                printError("Too many markers, max=%d\n", MAX_MARKERS);
-                badParameters();
-            }
-            need(1);
-            const char *what = argv[++i];
-            if (strcasecmp(what, "sun") == 0) {
-                app.sun_marker = app.marker_count++;
-            } else if (strcasecmp(what, "moon") == 0) {
-                app.moon_marker = app.marker_count++;
-            } else {
-                need(1);
-                MarkerPoint &m = app.markers[app.marker_count];
-                m.y = parseAngle(what);
-                m.x = parseAngle(argv[++i]);
-                app.marker_count++;
-            }
+            i = addMarker(argc, argv, i);
         } else if (arg[0] == '-') {
             printMessage("%s\n\n%s", version_line, help_text);
             quit(0);

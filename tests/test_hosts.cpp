@@ -253,18 +253,7 @@ TEST_P(InHost, ARightClickOpensThePagesAndAnotherClosesThem)
 TEST_P(InHost, AHeldLeftButtonTurnsTheGlobe)
 {
     ASSERT_TRUE(waitFor([&] { return showsGlobe(shown()); }, 5));
-    movePointer(display, tile_window, 56, 32);
-    std::vector<unsigned> still = appletPixels();
-    sleepMs(300);
-    ASSERT_EQ(appletPixels(), still) << "the globe moves on its own; a turn could not be told apart";
-    pressButton(display, 1);
-    sleepMs(300);
-    std::vector<unsigned> a = appletPixels();
-    sleepMs(300);
-    std::vector<unsigned> b = appletPixels();
-    releaseButton(display, 1);
-    EXPECT_NE(a, still) << "the globe did not turn while the button was held";
-    EXPECT_NE(b, a) << "the globe stopped turning while the button was held";
+    EXPECT_EQ(turnsUnderAHeldLeftButton(display, tile_window, [&] { return appletPixels(); }), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, InHost, ::testing::ValuesIn(hosts),

@@ -283,18 +283,7 @@ TEST_F(WindowMakerLogin, ARightClickOnTheTileOpensThePagesAndAnotherClosesThem)
 TEST_F(WindowMakerLogin, AHeldLeftButtonOnTheTileTurnsTheGlobe)
 {
     ASSERT_TRUE(waitFor([&] { return showsGlobe(tile()); }));
-    movePointer(display, windows.icon_window, 56, 32);
-    std::vector<unsigned> still = tile();
-    sleepMs(300);
-    ASSERT_EQ(tile(), still) << "the globe moves on its own; a turn could not be told apart";
-    pressButton(display, 1);
-    sleepMs(300);
-    std::vector<unsigned> a = tile();
-    sleepMs(300);
-    std::vector<unsigned> b = tile();
-    releaseButton(display, 1);
-    EXPECT_NE(a, still) << "the globe did not turn while the button was held";
-    EXPECT_NE(b, a) << "the globe stopped turning while the button was held";
+    EXPECT_EQ(turnsUnderAHeldLeftButton(display, windows.icon_window, [&] { return tile(); }), "");
 }
 
 TEST_F(WindowMakerLogin, TheSameAppletIsDockedAgainWhenWindowMakerIsStartedAgain)

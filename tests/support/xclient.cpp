@@ -195,3 +195,24 @@ void releaseKey(Display *display, const char *keysym_name)
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     XSync(display, False);
 }
+
+std::string turnsUnderAHeldLeftButton(Display *display, Window window,
+                                      const std::function<std::vector<unsigned>()> &picture)
+{
+    movePointer(display, window, 56, 32);
+    std::vector<unsigned> still = picture();
+    sleepMs(300);
+    if (picture() != still)
+        return "the globe moves on its own; a turn could not be told apart";
+    pressButton(display, 1);
+    sleepMs(300);
+    std::vector<unsigned> a = picture();
+    sleepMs(300);
+    std::vector<unsigned> b = picture();
+    releaseButton(display, 1);
+    if (a == still)
+        return "the globe did not turn while the button was held";
+    if (b == a)
+        return "the globe stopped turning while the button was held";
+    return "";
+}

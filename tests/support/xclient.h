@@ -43,6 +43,13 @@ void releaseButton(Display *display, unsigned button);
 void pressKey(Display *display, const char *keysym_name);
 void releaseKey(Display *display, const char *keysym_name);
 
+// Holds the left button at (56, 32) of `window` (the pointer already there
+// for a while first) and says, by `picture`, whether the globe turns: still
+// before the press, changing after 300 ms held and again after 600. ""
+// when it turns, else what went wrong.
+std::string turnsUnderAHeldLeftButton(Display *display, Window window,
+                                      const std::function<std::vector<unsigned>()> &picture);
+
 // Sleeps for this many milliseconds.
 void sleepMs(int ms);
 
