@@ -23,7 +23,8 @@
 #   sizes      the running applet with -size 64, 128 and 256 and a new
 #              picture every turn (-delay 0 -dlong 30), SECONDS each: CPU a
 #              frame and peak resident memory; NASA's 2048 x 1024 map too
-# Environment: SECONDS_EACH (default 60), REPEAT (default 3), BEFORE.
+# Environment: SECONDS_EACH (default 60), REPEAT (default 3), BEFORE, CASES
+# (the applet section's cases to run, by name: default all five).
 # Needs Xvfb, xdotool, valgrind, ImageMagick's convert, and xplanet with
 # xplanet-images (/usr/share/xplanet/images/earth.jpg) for peer and maps.
 set -u
@@ -160,8 +161,8 @@ applet_run() {
   echo "$label $name $c0 $c1 $w0 $w1 $v0 $v1 $x0 $x1 $t0 $t1 $hwm" | awk -v fb=$FRAME_BYTES '{
     wall = $12 - $11; cpu = $4 - $3; frames = ($6 - $5) / fb; wakes = $8 - $7;
     if ($2 == "page") fr = "-"; else fr = sprintf("%.0f (%.1f/s)", frames, frames / wall);
-    printf "%-7s %-15s %5.1f s  cpu %7.4f s  %6.3f %% of a core  %6.2f s/hour  frames %-14s  wake-ups %7.1f/s  X server %6.4f s  peak RSS %d KB\n",
-      $1, $2, wall, cpu, 100 * cpu / wall, 3600 * cpu / wall, fr, wakes / wall, $10 - $9, $13 }'
+    printf "%-7s %-15s %5.1f s  cpu %7.4f s  %6.3f %% of a core  %6.2f s/hour  frames %-14s  wake-ups %5d (%6.3f/s)  X server %6.4f s  peak RSS %d KB\n",
+      $1, $2, wall, cpu, 100 * cpu / wall, 3600 * cpu / wall, fr, wakes, wakes / wall, $10 - $9, $13 }'
 }
 
 applet() {
@@ -175,7 +176,9 @@ applet() {
   local builds="now:$BUILD/orvane"
   [ -n "${BEFORE:-}" ] && builds="before:$BEFORE/orvane $builds"
   local entry
+  local cases=${CASES:-defaults delay0 delay0-dlong30 hold page}
   for case in "defaults" "delay0 -delay 0" "delay0-dlong30 -delay 0 -dlong 30" "hold" "page"; do
+    case " $cases " in *" ${case%% *} "*) ;; *) continue ;; esac
     for entry in $builds; do
       # shellcheck disable=SC2086
       applet_run "${entry%%:*}" "${entry#*:}" $case
