@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "messages.h"
 
@@ -19,19 +20,31 @@ RXImage *(*create_ximage_hook)(RContext *context, int depth, unsigned width, uns
 
 namespace {
 
-// Room for a row of up to 71 pixels plus the one past its end.
-constexpr int ROW_LENGTH = 72;
-
 enum class Path { grey, cube, true_color };
 
 RXImage *cached_ximage = nullptr;
 // The grey path uses the red table alone.
 uint16_t red_table[256], green_table[256], blue_table[256];
-// Current red, green, blue, then next red, green, blue.
-int16_t error_rows[6][ROW_LENGTH];
+// Current red, green, blue, then next red, green, blue: each a row of the
+// image plus the slot past its end. Made as wide as the image on the first
+// conversion (and again only for a wider one), like the X image.
+std::vector<int16_t> error_store;
+int16_t *error_rows[6];
 // One row's pixel values, worked out before they are put into the X image:
 // the loops that work them out then make no call through Xlib.
-unsigned long row_pixels[ROW_LENGTH];
+std::vector<unsigned long> row_pixels;
+
+void fitRows(int width)
+{
+    const size_t row = static_cast<size_t>(width) + 1;
+    if (row_pixels.size() < row) {
+        error_store.assign(6 * row, 0);
+        row_pixels.assign(row, 0);
+    }
+    const size_t stride = row_pixels.size();
+    for (size_t k = 0; k < 6; k++)
+        error_rows[k] = error_store.data() + k * stride;
+}
 
 // Each input level scaled to 0..mask, to the nearest whole value.
 void fillTable(uint16_t *table, uint16_t mask)
@@ -276,6 +289,7 @@ int myRConvertImage(RContext *context, RImage *image, Pixmap *pixmap)
     }
 
     XImage *ximage = cached_ximage->image;
+    fitRows(image->width);
     if (context->attribs->render_mode == RBestMatchRendering) {
         if (path == Path::grey)
             bestMatchGrey(context, image, ximage);

@@ -217,7 +217,11 @@ TEST(DockWindows, ATileOfAnySizeIsThatSizeAndShapeAndTurns)
         applet.press(1, {size - size / 8, middle});
         sleepMs(300);
         applet.release(1);
-        EXPECT_NE(applet.picture(), still) << "a held left button did not turn the globe";
+        std::vector<unsigned> turned = applet.picture();
+        ASSERT_EQ(waitProgram(applet.pid, 0), -1) << "the applet ended: " << readFile(applet.err_file);
+        ASSERT_EQ(turned.size(), still.size());
+        EXPECT_NE(turned, still) << "a held left button did not turn the globe";
+        EXPECT_TRUE(showsGlobe(turned));
     }
 }
 

@@ -362,16 +362,22 @@ TEST_F(Converter, SolidColoursGiveKnownPixels)
     }
 }
 
+// At every tile size (-size) the run keeps one X image of the tile's size.
 TEST_F(Converter, SecondConversionReusesTheXImageAndAllocatesNothing)
 {
-    start(TRUE_COLOR_16);
+    for (int size : {64, 256}) {
+    SCOPED_TRACE(size);
+    restart(TRUE_COLOR_16);
     ASSERT_NE(context, nullptr);
-    RImage *image = noise(64, 64);
-    Pixmap pixmap = filledPixmap(64, 64, 0);
+    RImage *image = noise(size, size);
+    Pixmap pixmap = filledPixmap(size, size, 0);
 
     ASSERT_EQ(myRConvertImage(context, image, &pixmap), 1);
     EXPECT_EQ(ximages_requested, 1);
-    std::vector<unsigned long> first = readPixels(display, pixmap, 64, 64);
+    ASSERT_FALSE(ximages_made.empty());
+    EXPECT_EQ(ximages_made.back().second->image->width, size);
+    EXPECT_EQ(ximages_made.back().second->image->height, size);
+    std::vector<unsigned long> first = readPixels(display, pixmap, size, size);
 
     // Scribble over the pixmap so that the second picture must really be sent.
     Pixmap scribbled = pixmap;
@@ -379,7 +385,7 @@ TEST_F(Converter, SecondConversionReusesTheXImageAndAllocatesNothing)
         XGCValues values;
         values.foreground = 0x1234;
         GC gc = XCreateGC(display, pixmap, GCForeground, &values);
-        XFillRectangle(display, pixmap, gc, 0, 0, 64, 64);
+        XFillRectangle(display, pixmap, gc, 0, 0, size, size);
         XFreeGC(display, gc);
     }
     XSync(display, False);
@@ -395,17 +401,18 @@ TEST_F(Converter, SecondConversionReusesTheXImageAndAllocatesNothing)
     ASSERT_EQ(done, 1);
     EXPECT_EQ(ximages_requested, 1);
     EXPECT_EQ(pixmap, scribbled);
-    EXPECT_EQ(readPixels(display, pixmap, 64, 64), first);
+    EXPECT_EQ(readPixels(display, pixmap, size, size), first);
 
     // A different picture through the same X image.
-    RImage *other = gradientImage(64, 64);
+    RImage *other = gradientImage(size, size);
     ASSERT_EQ(myRConvertImage(context, other, &pixmap), 1);
     EXPECT_EQ(ximages_requested, 1);
-    EXPECT_EQ(readPixels(display, pixmap, 64, 64), expectedPicture(context, other));
+    EXPECT_EQ(readPixels(display, pixmap, size, size), expectedPicture(context, other));
 
     RReleaseImage(image);
     RReleaseImage(other);
     XFreePixmap(display, pixmap);
+    }
 }
 
 TEST_F(Converter, ResetForgetsTheXImage)
