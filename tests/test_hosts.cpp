@@ -29,14 +29,14 @@
 #include "xserver.h"
 
 // The test names say which host a case runs.
-void PrintTo(const HostSpec &host, std::ostream *out)
+void PrintTo(const HostEntry &host, std::ostream *out)
 {
     *out << host.name;
 }
 
 namespace {
 
-const std::vector<HostSpec> hosts = hostList();
+const std::vector<HostEntry> hosts = hostList();
 
 // A host on a private Xvfb with a private HOME, and the applets it shows.
 // Every process that runs with that HOME (the host, its modules, the applets
@@ -87,14 +87,14 @@ protected:
     // Writes the host's configuration naming these applets and starts it,
     // then, for a host that leaves that to the user's start-up file, the
     // applets.
-    void startHost(const HostSpec &spec, const std::vector<HostApplet> &applets)
+    void startHost(const HostEntry &entry, const std::vector<HostApplet> &applets)
     {
-        ASSERT_TRUE(writeHostFiles(home, spec.files, applets));
+        ASSERT_TRUE(writeHostFiles(home, entry.files, applets));
         ASSERT_EQ(system(("mkdir -p '" + home + "/tmp' '" + home + "/.afterstep/non-configurable'").c_str()), 0);
-        host = spawnProgram({"/bin/sh", "-c", spec.command}, environment(), "", home + "/host.log");
-        ASSERT_NE(waitForWindowManager(display), 0u) << spec.name << " did not start:\n"
+        host = spawnProgram({"/bin/sh", "-c", entry.command}, environment(), "", home + "/host.log");
+        ASSERT_NE(waitForWindowManager(display), 0u) << entry.name << " did not start:\n"
                                                      << readFile(home + "/host.log");
-        if (!spec.starts_applets)
+        if (!entry.starts_applets)
             for (const HostApplet &applet : applets)
                 spawnProgram(commandWords(applet.command), environment());
     }
@@ -143,7 +143,7 @@ bool isInside(Display *display, Window window, Window ancestor)
 }
 
 // One host with one applet in it, started as its configuration says.
-class InHost : public HostSession, public ::testing::WithParamInterface<HostSpec> {
+class InHost : public HostSession, public ::testing::WithParamInterface<HostEntry> {
 protected:
     AppletWindows windows;
     Window tile_window = 0; // the applet's window that the host shows
@@ -257,22 +257,22 @@ TEST_P(InHost, AHeldLeftButtonTurnsTheGlobe)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, InHost, ::testing::ValuesIn(hosts),
-                         [](const ::testing::TestParamInfo<HostSpec> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<HostEntry> &info) { return info.param.name; });
 
 namespace {
 
 // The hosts that swallow an applet by its window name, in the order their
 // configuration lists the applets.
-std::vector<HostSpec> swallowingHosts()
+std::vector<HostEntry> swallowingHosts()
 {
-    std::vector<HostSpec> swallowing;
-    for (const HostSpec &host : hosts)
+    std::vector<HostEntry> swallowing;
+    for (const HostEntry &host : hosts)
         if (host.name == "fvwm2" || host.name == "fvwm3" || host.name == "afterstep" || host.name == "jwm")
             swallowing.push_back(host);
     return swallowing;
 }
 
-class TwoApplets : public HostSession, public ::testing::WithParamInterface<HostSpec> {};
+class TwoApplets : public HostSession, public ::testing::WithParamInterface<HostEntry> {};
 
 } // namespace
 
@@ -280,7 +280,7 @@ class TwoApplets : public HostSession, public ::testing::WithParamInterface<Host
 // in the order of the configuration, however their windows race.
 TEST_P(TwoApplets, EachLandsInTheButtonThatNamesIt)
 {
-    const HostSpec &host = GetParam();
+    const HostEntry &host = GetParam();
     ASSERT_NO_FATAL_FAILURE(startHost(host, {{"sun", "orvane -name sun -delay 1000"},
                                              {"moon", "orvane -name moon -moon -delay 1000"}}));
     std::vector<Placement> places;
@@ -301,7 +301,7 @@ TEST_P(TwoApplets, EachLandsInTheButtonThatNamesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, TwoApplets, ::testing::ValuesIn(swallowingHosts()),
-                         [](const ::testing::TestParamInfo<HostSpec> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<HostEntry> &info) { return info.param.name; });
 
 namespace {
 
@@ -318,7 +318,7 @@ class UnderCompositor : public HostSession, public ::testing::WithParamInterface
 
 TEST_P(UnderCompositor, KeepsTheCornersOfTheTileClear)
 {
-    const HostSpec &openbox = *std::find_if(hosts.begin(), hosts.end(), [](auto &h) { return h.name == "openbox"; });
+    const HostEntry &openbox = *std::find_if(hosts.begin(), hosts.end(), [](auto &h) { return h.name == "openbox"; });
     ASSERT_NO_FATAL_FAILURE(startHost(openbox, {{"orvane", std::string("orvane -delay 1000 -bord ") + GetParam()}}));
     AppletWindows windows = waitForApplet(display, "orvane");
     ASSERT_NE(windows.icon_window, 0u);

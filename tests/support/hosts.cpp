@@ -51,15 +51,15 @@ bool writeHostFiles(const std::string &home, const std::vector<HostFile> &files,
     return true;
 }
 
-std::vector<HostSpec> hostList()
+std::vector<HostEntry> hostList()
 {
     std::istringstream in(readFile(std::string(ORVANE_SOURCE_DIR) + "/tools/hosts/hosts.list"));
-    std::vector<HostSpec> hosts;
+    std::vector<HostEntry> hosts;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#')
             continue;
         std::istringstream words(line);
-        HostSpec host;
+        HostEntry host;
         std::string shows, starts, files;
         words >> host.name >> shows >> starts >> files >> std::ws;
         std::getline(words, host.command);

@@ -20,7 +20,7 @@ struct HostFile {
 };
 
 // One host of tools/hosts/hosts.list.
-struct HostSpec {
+struct HostEntry {
     std::string name;
     bool shows_icon_window;      // else it swallows the main window whole
     bool starts_applets;         // it starts the applets its configuration names
@@ -29,7 +29,7 @@ struct HostSpec {
 };
 
 // Every host of tools/hosts/hosts.list, in its order.
-std::vector<HostSpec> hostList();
+std::vector<HostEntry> hostList();
 
 // The text of tools/hosts/SOURCE with every line that holds @COMMAND@
 // written once for each applet, its @NAME@ and @COMMAND@ filled in.
