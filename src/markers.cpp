@@ -33,12 +33,6 @@ void paint(int x, int y, const Color *color)
     p[2] = c.blue;
 }
 
-// A length given in pixels of a 64-pixel tile, at the tile's size, rounded.
-int scaled(int length)
-{
-    return (length * app.tile_size + GLOBE_SIZE / 2) / GLOBE_SIZE;
-}
-
 // Whether the picture is drawn turned half round (south up, centred).
 bool turned()
 {
@@ -52,9 +46,9 @@ bool turned()
 // in its own contrast colour.
 void paintRing(int qx, int qy, int d, const Color *color)
 {
-    int thickness = scaled(1);
+    int thickness = tileLength(1);
     int first_j = turned() ? -(thickness / 2) : -((thickness - 1) / 2);
-    for (int o = scaled(d); o < scaled(d + 1); o++)
+    for (int o = tileLength(d); o < tileLength(d + 1); o++)
         for (int j = first_j; j < first_j + thickness; j++) {
             paint(qx + o, qy + j, color);
             paint(qx - o, qy + j, color);

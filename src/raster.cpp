@@ -112,22 +112,15 @@ void clearGlobe(Color c)
     }
 }
 
-// A margin of the scan windows, given in pixels of a 64-pixel tile, at the
-// tile's size: the windows' rows go by the disc's half-width a row's edge
-// away from the row's centre, an error that grows as the root of the
-// radius, and so with the tile.
-int margin(int pixels)
-{
-    return (pixels * app.tile_size + GLOBE_SIZE / 2) / GLOBE_SIZE;
-}
-
 // The globe centred in the tile: each ray serves the pixel and its mirror
 // across the centre line, whose longitude follows by reflection. The scan
-// windows are set from the centre c of the tile.
+// windows are set from the centre c of the tile. They go by the disc's
+// half-width a row's edge away from the row's centre, an error that grows as
+// the root of the radius, and so with the tile: their margins grow with it.
 void renderCentred(const ViewTerms &v)
 {
     const int size = app.tile_size, last = size - 1, c = size / 2;
-    const int top = c - margin(3), side = c - margin(6);
+    const int top = c - tileLength(3), side = c - tileLength(6);
     int radius = app.globe_radius_px;
     bool rebuild = !app.geometry_valid;
     int u = std::max(0, top - radius);
@@ -206,8 +199,8 @@ void renderOffset(const ViewTerms &v)
     int64_t dy = tileOffset(app.fun_dy);
     bool rebuild = !app.geometry_valid;
 
-    int64_t y0 = std::min(std::max<int64_t>((c - margin(3)) - radius, -dy), last - dy);
-    int64_t y1 = std::min(std::max<int64_t>(radius + (c + margin(2)), -dy), last - dy);
+    int64_t y0 = std::min(std::max<int64_t>((c - tileLength(3)) - radius, -dy), last - dy);
+    int64_t y1 = std::min(std::max<int64_t>(radius + (c + tileLength(2)), -dy), last - dy);
     if (rebuild) {
         for (int64_t iy = 0; iy < size; iy++)
             if (iy < y0 + dy || iy > y1 + dy)
@@ -217,8 +210,8 @@ void renderOffset(const ViewTerms &v)
 
     for (int64_t y = y0; y <= y1; y++) {
         int64_t w = rowHalfWidth(y);
-        int64_t x0 = std::min(std::max((c - margin(6)) - w, -dx), last - dx);
-        int64_t x1 = std::min(std::max(w + (c + margin(5)), -dx), last - dx);
+        int64_t x0 = std::min(std::max((c - tileLength(6)) - w, -dx), last - dx);
+        int64_t x1 = std::min(std::max(w + (c + tileLength(5)), -dx), last - dx);
         int iy = static_cast<int>(y + dy);
         if (rebuild) {
             for (int64_t ix = 0; ix < size; ix++)
@@ -238,6 +231,11 @@ void renderOffset(const ViewTerms &v)
 }
 
 } // namespace
+
+int tileLength(int length)
+{
+    return (length * app.tile_size + GLOBE_SIZE / 2) / GLOBE_SIZE;
+}
 
 int64_t tileOffset(int offset)
 {

@@ -34,6 +34,18 @@ unsigned long allocateNamedColor(Colormap colormap, const char *name)
     return color.pixel;
 }
 
+// The main window's shape: the tile's, or none while the icon window is taken.
+void shapeMainWindow()
+{
+    // A dock or a slit that has taken the icon window shows that one; the
+    // main window, which some of them leave mapped just off the screen's
+    // corner (Fluxbox at -100, -100, whatever its size), shows nothing.
+    if (app.icon_taken)
+        XShapeCombineRectangles(app.display, app.main_window, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    else
+        XShapeCombineMask(app.display, app.main_window, ShapeBounding, 0, 0, app.window_shape, ShapeSet);
+}
+
 } // namespace
 
 void createWindows(int argc, char **argv, Colormap colormap)
@@ -127,17 +139,6 @@ void iconWindowMoved(XHandle parent)
 {
     app.icon_taken = parent != app.main_window;
     shapeMainWindow();
-}
-
-void shapeMainWindow()
-{
-    // A dock or a slit that has taken the icon window shows that one; the
-    // main window, which some of them leave mapped just off the screen's
-    // corner (Fluxbox at -100, -100, whatever its size), shows nothing.
-    if (app.icon_taken)
-        XShapeCombineRectangles(app.display, app.main_window, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
-    else
-        XShapeCombineMask(app.display, app.main_window, ShapeBounding, 0, 0, app.window_shape, ShapeSet);
 }
 
 void waitForEvent(int64_t microseconds)

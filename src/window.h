@@ -24,9 +24,6 @@ void setWindowShapes(XHandle mask);
 // root window by one) when it is not the main window.
 void iconWindowMoved(XHandle parent);
 
-// The main window's shape: the tile's, or none while the icon window is taken.
-void shapeMainWindow();
-
 // Flushes the requests, then waits until an event is queued on the display
 // connection or `microseconds` have passed (for ever when negative).
 void waitForEvent(int64_t microseconds);

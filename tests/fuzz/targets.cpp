@@ -12,6 +12,7 @@
 
 #include "arguments.h"
 #include "clock.h"
+#include "globe_scene.h"
 #include "cmdline.h"
 #include "maps.h"
 #include "mycontext.h"
@@ -234,17 +235,6 @@ void expectShownPositionInRange()
     expect(app.shown_long > -180 && app.shown_long <= 180, "shown longitude in (-180, 180]");
 }
 
-// Pixels made in memory and kept for the whole run, so that the
-// command-line target renders without a display.
-PixelImage stripedPixels(int width, int height, int seed)
-{
-    static std::vector<std::vector<unsigned char>> store;
-    store.emplace_back(static_cast<size_t>(width) * height * 3);
-    for (size_t i = 0; i < store.back().size(); i++)
-        store.back()[i] = static_cast<unsigned char>(i * 37 + seed);
-    return {width, height, store.back().data()};
-}
-
 // The first frame and the refreshes that follow a real second and a real
 // hour later; a drag step in between.
 void renderFrames()
@@ -293,10 +283,11 @@ void fuzzCommandLine(const uint8_t *data, size_t size)
     applySettings();
     expect(app.light_level >= 0 && app.light_level <= 256, "light_level in 0..256");
 
-    static const PixelImage day = stripedPixels(8, 4, 1);
-    static const PixelImage night = stripedPixels(8, 4, 2);
-    // Pixels for the largest tile, -size being one of the options.
-    static const PixelImage globe = stripedPixels(MAX_TILE_SIZE, MAX_TILE_SIZE, 0);
+    // Small maps made in memory, so that this target renders without a
+    // display; pixels for the largest tile, -size being one of the options.
+    static const PixelImage day = makeNoiseMap(8, 4, 1);
+    static const PixelImage night = makeNoiseMap(8, 4, 2);
+    static const PixelImage globe = makePixels(MAX_TILE_SIZE, MAX_TILE_SIZE);
     app.day_pixels = day;
     app.night_pixels = app.use_night_map ? night : PixelImage{};
     app.night_map_loaded = app.use_night_map;
@@ -318,7 +309,7 @@ void fuzzMapPipeline(const uint8_t *data, size_t size)
     ensureServer();
     if (size < 1)
         return;
-    static const PixelImage globe = stripedPixels(MAX_TILE_SIZE, MAX_TILE_SIZE, 0);
+    static const PixelImage globe = makePixels(MAX_TILE_SIZE, MAX_TILE_SIZE);
     const long images_before = live_images;
     // Every input is written to the same file, often within the same second:
     // libwraster's image cache, which goes by name and modification second,
